@@ -1,0 +1,25 @@
+#include "vnGlobals.h"
+
+QString gAppDir;
+QString gTitle = QStringLiteral("VornaServer v20251230");
+int gPort = 9000;
+int gShuntFlag = 0;
+QDateTime gStartTime = QDateTime::currentDateTime();
+
+TJson gConfig = TJson::object();
+int gMaxUploadSize = 60;
+int gExpire = 1800;
+QString gUploadDir = QStringLiteral("upload/");
+QString gErrorHtml = vnBuiltinErrorHtml();
+
+bool gManaged = false;
+int gIdleHour = 0;
+
+QString gContentType;
+
+TJson gDbHandles = TJson::object();
+
+double vnSecondsSinceStart()
+{
+    return gStartTime.msecsTo(QDateTime::currentDateTime()) / 1000.0;
+}

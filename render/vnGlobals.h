@@ -1,0 +1,37 @@
+// Process values, one per process. They live in the shared base library so that the host and
+// every plug-in module see the same copy.
+#pragma once
+
+#include "vnJson.h"
+
+#include <QDateTime>
+#include <QString>
+
+// --- program start ---
+extern QString gAppDir;       // program folder, always ending in "/"
+extern QString gTitle;        // "VornaServer v20251230"
+extern int gPort;             // HTTP port
+extern int gShuntFlag;        // sixth command-line argument
+extern QDateTime gStartTime;  // base of uptime and instance expiry
+
+// --- configuration (config.json) ---
+extern TJson gConfig;         // the one in-memory copy of config.json
+extern int gMaxUploadSize;    // MiB
+extern int gExpire;           // seconds
+extern QString gUploadDir;    // relative to gAppDir, ends in "/"
+extern QString gErrorHtml;    // page answered when an application cannot be served
+
+// --- manager channel ---
+extern bool gManaged;
+extern int gIdleHour;
+
+// --- HTTP front end ---
+extern QString gContentType;  // content type of direct-module answers; empty means text/html
+
+// --- database accounts ---
+extern TJson gDbHandles;      // {"db":[...]} handed to application modules
+
+// Seconds since gStartTime (the clock of instance expiry).
+double vnSecondsSinceStart();
+// The built-in error page (default of "errorhtml").
+QString vnBuiltinErrorHtml();
