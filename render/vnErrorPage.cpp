@@ -1,0 +1,3 @@
+#include "vnGlobals.h"
+// Filled with the configuration.
+QString vnBuiltinErrorHtml() { return QString(); }
