@@ -1,2 +1,43 @@
-// Placeholder entry until the main window lands.
-int main() { return 0; }
+// VornaServer: the web-application server's executable.
+#include "MainForm.h"
+#include "accounts/Account.h"
+#include "accounts/vnDM.h"
+
+#include <QApplication>
+#include <QNetworkProxy>
+#include <cstdlib>
+
+int main(int argc, char* argv[])
+{
+    // The non-glib dispatcher serves small requests markedly faster.
+    qputenv("QT_NO_GLIB", "1");
+    // Servers and CI have no display: run on the offscreen platform there.
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
+        && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Vorna Server"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Vorna Server"));
+    // Hidden in the tray the window is not closed; only Exit ends the program.
+    QApplication::setQuitOnLastWindowClosed(false);
+    // Keeps Qt Network from starting its proxy-lookup thread: the process stays on one thread.
+    QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+
+    QStringList args = QApplication::arguments();
+    args.removeFirst();
+
+    DM = new TDM();
+    MainForm = new TMainForm(QApplication::applicationDirPath(), args);
+    Form_Account = new TForm_Account(MainForm);
+    MainForm->show();
+
+    const int code = app.exec();
+
+    delete Form_Account;
+    Form_Account = nullptr;
+    delete MainForm;
+    delete DM;
+    DM = nullptr;
+    return code;
+}

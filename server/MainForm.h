@@ -1,0 +1,176 @@
+// The server's main window: tool bar with Start/Stop and the port editor, the application list,
+// the debug log and the account grid, a tray icon, and the process start-up steps.
+#pragma once
+
+#include "vnConfig.h"
+
+#include <QMainWindow>
+#include <QStringList>
+#include <QUrl>
+#include <functional>
+
+class QLabel;
+class QListWidget;
+class QMenu;
+class QAction;
+class QPlainTextEdit;
+class QProgressBar;
+class QSpinBox;
+class QSystemTrayIcon;
+class QTabWidget;
+class QTableWidget;
+class QTimer;
+class QToolButton;
+class TFileListBox;
+class TVNHttpServer;
+
+class TMainForm : public QMainWindow
+{
+    Q_OBJECT
+    Q_PROPERTY(int Tag READ Tag WRITE SetTag)
+
+public:
+    // appDir: the program folder (the executable's folder in the real program);
+    // args: the positional command-line arguments, without the program name.
+    TMainForm(const QString& appDir, const QStringList& args, QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    // The window tag: 999 marks the window to close for good; otherwise the window state
+    // (0 normal, 1 minimised, 2 maximised) saved when it was hidden to the tray.
+    int Tag() const { return FTag; }
+    void SetTag(int tag) { FTag = tag; }
+
+    // 0 when the listener runs, -1 when it cannot be started.
+    int StartServer();
+    TVNHttpServer* HttpServer() const { return FHttpServer; }
+
+    // Result of reading config.json at creation.
+    const TConfigResult& ConfigResult() const { return FConfigResult; }
+
+    // Shown as a non-modal box centred on the screen (it never blocks the server), and logged.
+    void ShowInfoMessage(const QString& text);
+
+    // Replaceable so that tests (and headless runs) answer without a human.
+    std::function<bool(const QString& text)> FConfirm;  // true for OK
+    std::function<void(const QUrl& url)> FOpenUrl;      // default browser
+    std::function<void()> FTerminate;                   // ends the application
+
+    // The text of the Exit confirmation.
+    static QString ExitQuestion();
+    // The address the Demo and Doc buttons open for a port.
+    static QString DemoUrl(int port);
+    static QString DocUrl(int port);
+
+    // --- controls (object names as the window's designer named them) ---
+    QWidget* Panel_Top = nullptr;
+    QToolButton* SpeedButton_Start = nullptr;
+    QToolButton* SpeedButton_Stop = nullptr;
+    QToolButton* SpeedButton_demos = nullptr;
+    QToolButton* SpeedButton_Doc = nullptr;
+    QWidget* Panel_Port = nullptr;
+    QLabel* Label2 = nullptr;
+    QSpinBox* SpinEdit_Port = nullptr;
+    QLabel* Label_Hours = nullptr;
+    QToolButton* SpeedButton_Exit = nullptr;
+    QTabWidget* PageControl = nullptr;
+    QWidget* TabSheet_Apps = nullptr;
+    QListWidget* ListView_Apps = nullptr;
+    QWidget* Panel_Info = nullptr;
+    QLabel* Label_Version = nullptr;
+    QWidget* TabSheet_Debug = nullptr;
+    QWidget* Panel1 = nullptr;
+    QToolButton* SpeedButton_Clear = nullptr;
+    QPlainTextEdit* Memo_msg = nullptr;
+    QWidget* TabSheet_Account = nullptr;
+    QWidget* Panel_Account = nullptr;           // tool bar of the account tab
+    QTableWidget* StringGrid_Account = nullptr;
+    QToolButton* SpeedButton_AccountAdd = nullptr;
+    QToolButton* SpeedButton_AccountEdit = nullptr;
+    QToolButton* SpeedButton_AccountDelete = nullptr;
+    QWidget* TabSheet_Help = nullptr;
+    QWidget* Panel_Forms = nullptr;
+    QWidget* Panel_Progress = nullptr;
+    QLabel* Panel_Title = nullptr;
+    QProgressBar* ProgressBar = nullptr;
+    TFileListBox* FileListBox_Vcls = nullptr;
+    TFileListBox* FileListBox_Apps = nullptr;
+    TFileListBox* FileListBox_publics = nullptr;
+    QTimer* Timer_Init = nullptr;
+    QTimer* Timer_Manager = nullptr;
+    QSystemTrayIcon* TrayIcon = nullptr;
+    QMenu* PopupMenu_Tray = nullptr;
+    QAction* PopItem_Show = nullptr;
+    QAction* PopItem_Close = nullptr;
+
+    bool FInitialized = false;
+
+public slots:
+    // Operations that application modules call by name.
+    void AddDebugMsg(const QString& AMsg);
+    void SendWMMsg(const QString& AMsg);
+    int SendMsgToForm(quint64 AHandle, const QString& AMsg);
+
+    // Window events.
+    void FormCreate();
+    void FormShow();
+    bool FormCloseQuery();
+    void FormClose();
+    void FormDestroy();
+    void FormResize();
+
+    // Controls.
+    void SpeedButton_StartClick();
+    void SpeedButton_StopClick();
+    void SpinEdit_PortChange();
+    void SpeedButton_ExitClick();
+    void SpeedButton_demosClick();
+    void SpeedButton_DocClick();
+    void ListView_AppsDblClick();
+    void TrayIconClick();
+    void PopItem_ShowClick();
+    void PopItem_CloseClick();
+    void Timer_InitTimer();
+    void Timer_ManagerTimer();
+    void SpeedButton_ClearClick();
+    void SpeedButton_AccountAddClick();
+    void SpeedButton_AccountEditClick();
+    void SpeedButton_AccountDeleteClick();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BuildControls();
+    QWidget* BuildToolBar();
+    QWidget* BuildAppsTab();
+    QWidget* BuildDebugTab();
+    QWidget* BuildAccountTab();
+    void BuildTray();
+    void ApplyCommandLine();
+    void ApplyAccountColumnWidth();
+    void UpdateDebugSwitch();
+    // Always kept in the log and written to standard error: problems the operator must see.
+    void ReportProblem(const QString& text);
+
+    // Filled by the areas that own them (accounts, discovery, housekeeping, manager channel, HTTP).
+    void BuildAccountPools();
+    void SetupAccountTab();
+    void AttachHttpHandlers();
+    void OpenManagerChannel();
+    void FreeLiveInstances();
+    void UnloadRenderers();
+
+    QString FAppDir;
+    QStringList FArgs;
+    int FTag = 0;
+    bool FMirrorDebug = false;
+    bool FClosed = false;
+    TConfigResult FConfigResult;
+    TVNHttpServer* FHttpServer = nullptr;
+};
+
+// The one main window of the process (null before it is created and after it is destroyed).
+extern TMainForm* MainForm;

@@ -1,0 +1,201 @@
+// config.json applied at window creation: defaults, the legacy migration with its write-back,
+// the upload folder, and files with problems (reported, partly applied, never overwritten).
+#include "MainForm.h"
+#include "http/vnHttpServer.h"
+#include "vnConfig.h"
+#include "vnGlobals.h"
+#include "vnTestKit.h"
+
+#include <QPlainTextEdit>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace vntest;
+
+namespace {
+
+class Config : public ::testing::Test
+{
+protected:
+    TProgramDir dir;
+
+    // Applies config.json without a window.
+    TConfigResult Apply(const QByteArray& content)
+    {
+        EXPECT_TRUE(dir.Write("config.json", content));
+        gAppDir = dir.Path();
+        return vnApplyConfig();
+    }
+
+    std::unique_ptr<TMainForm> Window(const QStringList& args = {})
+    {
+        auto w = std::make_unique<TMainForm>(dir.Path(), args);
+        w->FConfirm = [](const QString&) { return false; };
+        w->FOpenUrl = [](const QUrl&) {};
+        w->FTerminate = [] {};
+        return w;
+    }
+};
+
+} // namespace
+
+TEST_F(Config, OnlyPortListensThereAndLeavesTheFileAlone)
+{
+    const int port = freePort();
+    const QByteArray content = QByteArray("{\"port\": ") + QByteArray::number(port) + "}";
+    ASSERT_TRUE(dir.Write("config.json", content));
+    auto w = Window();
+    EXPECT_EQ(w->ConfigResult().state, TConfigState::Applied);
+    EXPECT_EQ(w->SpinEdit_Port->value(), port);
+    EXPECT_EQ(gMaxUploadSize, 60);
+    EXPECT_EQ(gExpire, 1800);
+    EXPECT_EQ(gUploadDir, QStringLiteral("upload/"));
+    EXPECT_FALSE(QDir(dir.Path() + "upload").exists());
+    EXPECT_EQ(gErrorHtml, vnBuiltinErrorHtml());
+
+    w->show();
+    ASSERT_TRUE(waitFor([&] { return w->HttpServer() && w->HttpServer()->IsListening(); }));
+    EXPECT_EQ(w->HttpServer()->ServerPort(), port);
+    EXPECT_EQ(dir.Read("config.json"), content);
+
+    // In memory the defaults were appended after the file's keys.
+    EXPECT_EQ(gConfig.dump(), "{\"port\":" + std::to_string(port)
+                                  + ",\"simple\":0,\"disconnect\":\"Network is disconnected!\",\"database\":[]}");
+}
+
+TEST_F(Config, NoFileKeepsDefaultsAndAnEmptyDocument)
+{
+    gAppDir = dir.Path();
+    gMaxUploadSize = 5;
+    const TConfigResult r = vnApplyConfig();
+    EXPECT_EQ(r.state, TConfigState::Absent);
+    EXPECT_EQ(gPort, 9000);
+    EXPECT_EQ(gMaxUploadSize, 60);
+    EXPECT_EQ(gConfig, TJson::object());
+    EXPECT_EQ(vnConfigSimple(), -1);
+    EXPECT_FALSE(QFile::exists(dir.Path() + "config.json"));
+}
+
+TEST_F(Config, LegacyConnectionStringBecomesTheDefaultAccount)
+{
+    const TConfigResult r = Apply("{\"port\": 8090, \"connectionstring\": \"DriverID=SQLite;Database=demo.db\"}");
+    EXPECT_EQ(r.state, TConfigState::Applied);
+    EXPECT_TRUE(r.migrated);
+    EXPECT_TRUE(r.saved);
+    const QByteArray saved = dir.Read("config.json");
+    const TJson expected = TJson::parse(R"({"port": 8090, "simple": 0, "disconnect": "Network is disconnected!",
+        "database": [{"name": "default", "string": "DriverID=SQLite;Database=demo.db", "remark": "", "params": []}]})");
+    EXPECT_EQ(TJson::parse(saved.toStdString()).dump(), expected.dump());
+    EXPECT_TRUE(saved.contains("\n  \"simple\": 0"));  // indented form
+
+    // Read again: nothing left to migrate, nothing written.
+    const QByteArray before = dir.Read("config.json");
+    const TConfigResult again = vnApplyConfig();
+    EXPECT_FALSE(again.migrated);
+    EXPECT_EQ(dir.Read("config.json"), before);
+}
+
+TEST_F(Config, LegacyEntryIsAppendedAfterExistingAccountsAndKeysMatchWithoutCase)
+{
+    Apply(R"({"PORT": "8091", "Simple": 1, "Database": [{"name": "main", "string": "a", "remark": "", "params": [], "extra": 7}],
+              "ConnectionString": "b", "other": {"kept": true}})");
+    EXPECT_EQ(gPort, 8091);
+    EXPECT_EQ(vnConfigSimple(), 1);
+    const TJson saved = TJson::parse(dir.Read("config.json").toStdString());
+    const TJson expected = TJson::parse(R"({"PORT": "8091", "Simple": 1,
+        "Database": [{"name": "main", "string": "a", "remark": "", "params": [], "extra": 7},
+                     {"name": "default", "string": "b", "remark": "", "params": []}],
+        "other": {"kept": true}, "disconnect": "Network is disconnected!"})");
+    EXPECT_EQ(saved.dump(), expected.dump());
+}
+
+TEST_F(Config, ValuesAreApplied)
+{
+    const TConfigResult r = Apply(R"({"port": 8092, "max_upload_size": 0, "expire": 5, "errorhtml": "<p>gone</p>",
+                                      "disconnect": "offline"})");
+    EXPECT_EQ(r.state, TConfigState::Applied);
+    EXPECT_EQ(gPort, 8092);
+    EXPECT_EQ(gMaxUploadSize, 0);
+    EXPECT_EQ(gExpire, 5);
+    EXPECT_EQ(gErrorHtml, QStringLiteral("<p>gone</p>"));
+    EXPECT_EQ(vnJsonStr(gConfig, "disconnect", ""), QStringLiteral("offline"));
+}
+
+TEST_F(Config, UploadFolderIsTrimmedEndedAndCreated)
+{
+    struct Case {
+        const char* value;
+        const char* dir;
+    };
+    const Case cases[] = {
+        { "\" my up \"", "my up/" },
+        { "\"\"", "upload/" },
+        { "\"   \"", "upload/" },
+        { "\"files/\"", "files/" },
+        { "\"a\\\\b\"", "a/b/" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        const TConfigResult r = Apply(QByteArray("{\"port\": 8090, \"upload_dir\": ") + c.value + "}");
+        EXPECT_EQ(r.state, TConfigState::Applied);
+        EXPECT_EQ(gUploadDir, QString::fromUtf8(c.dir));
+        EXPECT_TRUE(QDir(dir.Path() + c.dir).exists());
+    }
+}
+
+TEST_F(Config, FilesWithProblemsAreReportedAndNeverWritten)
+{
+    struct Case {
+        const char* content;
+        int port;           // gPort afterwards
+        const char* about;  // a word the report names
+    };
+    const Case cases[] = {
+        { "{\"port\": 8090,", 9000, "cannot be read" },
+        { "", 9000, "cannot be read" },
+        { "[1, 2]", 9000, "JSON object" },
+        { "{\"expire\": 5, \"connectionstring\": \"x\"}", 9000, "\"port\" is missing" },
+        { "{\"port\": \"abc\", \"connectionstring\": \"x\"}", 9000, "\"port\"" },
+        { "{\"port\": 70000}", 9000, "\"port\"" },
+        { "{\"port\": 0}", 9000, "\"port\"" },
+        { "{\"port\": 8090, \"expire\": \"soon\", \"connectionstring\": \"x\"}", 8090, "\"expire\"" },
+        { "{\"port\": 8090, \"max_upload_size\": 4096}", 8090, "\"max_upload_size\"" },
+        { "{\"port\": 8090, \"upload_dir\": \"../outside\"}", 8090, "inside the program folder" },
+        { "{\"port\": 8090, \"upload_dir\": 3}", 8090, "\"upload_dir\"" },
+        { "{\"port\": 8090, \"errorhtml\": [1]}", 8090, "\"errorhtml\"" },
+        { "{\"port\": 8090, \"database\": {\"name\": \"x\"}}", 8090, "\"database\"" },
+        { "{\"port\": 8090, \"connectionstring\": 5}", 8090, "\"connectionstring\"" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.content);
+        const TConfigResult r = Apply(c.content);
+        EXPECT_EQ(r.state, TConfigState::Broken);
+        ASSERT_FALSE(r.problems.isEmpty());
+        EXPECT_TRUE(r.problems.join('\n').contains(QString::fromUtf8(c.about))) << r.problems.join('\n').toStdString();
+        EXPECT_EQ(gPort, c.port);
+        EXPECT_FALSE(r.saved);
+        EXPECT_EQ(dir.Read("config.json"), QByteArray(c.content));
+        EXPECT_TRUE(vnJsonFind(gConfig, "database") && vnJsonFind(gConfig, "database")->is_array());
+        EXPECT_EQ(gUploadDir, QStringLiteral("upload/"));
+
+        QString why;
+        EXPECT_FALSE(vnSaveConfig(&why));
+        EXPECT_FALSE(why.isEmpty());
+        EXPECT_EQ(dir.Read("config.json"), QByteArray(c.content));
+    }
+}
+
+TEST_F(Config, ProblemsReachTheDebugLogAndStandardError)
+{
+    ASSERT_TRUE(dir.Write("config.json", "{\"port\": \"eighty\"}"));
+    testing::internal::CaptureStderr();
+    auto w = Window();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("\"port\""), std::string::npos) << err;
+    // Shown in the log even though the Debug tab is not the current one.
+    EXPECT_TRUE(w->Memo_msg->toPlainText().contains("\"port\""));
+    EXPECT_EQ(w->ConfigResult().state, TConfigState::Broken);
+    EXPECT_EQ(gPort, 9000);
+    EXPECT_EQ(dir.Read("config.json"), QByteArray("{\"port\": \"eighty\"}"));
+}
