@@ -1,0 +1,57 @@
+// TComponent: the root of every class of the component class library.
+//
+// The owner is the QObject parent: owning means destroying. A component destroys the components
+// it owns (last to first) before its own QObject part goes, so an owned component can still reach
+// its owner while it is destroyed. Change owners with InsertComponent/RemoveComponent, not with
+// QObject::setParent, so the ownership list stays right.
+#pragma once
+
+#include "vnVclTypes.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+class VORNA_VCL_EXPORT TComponent : public QObject
+{
+  Q_OBJECT
+  Q_PROPERTY(QString Name READ Name WRITE SetName)
+  Q_PROPERTY(qint64 Tag READ Tag WRITE SetTag)
+
+public:
+  explicit TComponent(TComponent* AOwner = nullptr);
+  ~TComponent() override;
+
+  QString Name() const { return objectName(); }
+  void SetName(const QString& AName) { setObjectName(AName); }
+  qint64 Tag() const { return FTag; }
+  void SetTag(qint64 ATag) { FTag = ATag; }
+
+  TComponent* Owner() const { return FOwner; }
+  // Owned components in ownership order (the order in which they were created or inserted).
+  const QList<TComponent*>& Components() const { return FComponents; }
+  TComponent* Components(int AIndex) const { return FComponents.value(AIndex); }
+  int ComponentCount() const { return int(FComponents.size()); }
+  int ComponentIndex() const;  // position in the owner's list, -1 without owner
+  // The first owned component whose Name equals AName without regard to letter case; nullptr
+  // for an empty name or no match. Only direct ownership is searched.
+  TComponent* FindComponent(const QString& AName) const;
+
+  // Ownership changes: InsertComponent takes AComponent from its present owner.
+  void InsertComponent(TComponent* AComponent);
+  void RemoveComponent(TComponent* AComponent);
+  // Destroys every owned component, last to first.
+  void DestroyComponents();
+
+  // Destroys the component the desktop way: BeforeDestruction (which fires OnDestroy of a form
+  // while the whole object still exists), then delete. Hosts free live instances with Free().
+  void Free();
+  virtual void BeforeDestruction() {}
+  bool Destroying() const { return FDestroying; }
+
+private:
+  TComponent* FOwner = nullptr;
+  QList<TComponent*> FComponents;
+  qint64 FTag = 0;
+  bool FDestroying = false;
+};

@@ -1,0 +1,145 @@
+#include "vnControls.h"
+
+#include "vnHandles.h"
+
+TDragDockObject::~TDragDockObject() = default;
+
+// --- TControl ---
+
+TControl::TControl(TComponent* AOwner) : TComponent(AOwner) {}
+
+TControl::~TControl()
+{
+  SetParent(nullptr);
+}
+
+void TControl::SetParent(TWinControl* AParent)
+{
+  if (AParent == FParent || AParent == this)
+    return;
+  if (FParent)
+    FParent->RemoveControl(this);
+  if (AParent)
+    AParent->InsertControl(this);
+}
+
+void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
+{
+  const bool resized = AWidth != FWidth || AHeight != FHeight;
+  FLeft = ALeft;
+  FTop = ATop;
+  FWidth = AWidth;
+  FHeight = AHeight;
+  if (resized && OnResize)
+    OnResize(this);
+}
+
+void TControl::SetVisible(bool v)
+{
+  if (v == FVisible)
+    return;
+  FVisible = v;
+  VisibleChanged();
+}
+
+void TControl::BringToFront()
+{
+  if (!FParent)
+    return;
+  QList<TControl*>& group = FParent->GroupOf(this);
+  group.removeOne(this);
+  group.append(this);
+}
+
+void TControl::SendToBack()
+{
+  if (!FParent)
+    return;
+  QList<TControl*>& group = FParent->GroupOf(this);
+  group.removeOne(this);
+  group.prepend(this);
+}
+
+void TControl::Click()
+{
+  if (OnClick)
+    OnClick(this);
+}
+
+void TControl::DblClick()
+{
+  if (OnDblClick)
+    OnDblClick(this);
+}
+
+// --- TGraphicControl ---
+
+TGraphicControl::TGraphicControl(TComponent* AOwner) : TControl(AOwner) {}
+TGraphicControl::~TGraphicControl() = default;
+
+// --- TWinControl ---
+
+TWinControl::TWinControl(TComponent* AOwner) : TControl(AOwner) {}
+
+TWinControl::~TWinControl()
+{
+  // The controls on this one go with it, last to first, as on the desktop.
+  while (TControl* c = Controls(ControlCount() - 1))
+    delete c;
+  // Leave the parent while this is still a TWinControl (the parent keeps its groups apart).
+  SetParent(nullptr);
+}
+
+TControl* TWinControl::Controls(int AIndex) const
+{
+  if (AIndex < 0)
+    return nullptr;
+  if (AIndex < FGraphicChildren.size())
+    return FGraphicChildren.at(AIndex);
+  return FWinChildren.value(AIndex - FGraphicChildren.size());
+}
+
+bool TWinControl::ContainsControl(const TControl* AControl) const
+{
+  for (const TControl* c = AControl; c; c = c->Parent())
+    if (c == this)
+      return true;
+  return false;
+}
+
+TControl* TWinControl::FindChildControl(const QString& AName) const
+{
+  if (AName.isEmpty())
+    return nullptr;
+  for (TControl* c : ControlList())
+    if (c->Name().compare(AName, Qt::CaseInsensitive) == 0)
+      return c;
+  return nullptr;
+}
+
+qint64 TWinControl::Handle() const
+{
+  if (FHandle == 0)
+    FHandle = vnAllocateHandle();
+  return FHandle;
+}
+
+QList<TControl*>& TWinControl::GroupOf(const TControl* AControl)
+{
+  return qobject_cast<const TWinControl*>(AControl) ? FWinChildren : FGraphicChildren;
+}
+
+void TWinControl::InsertControl(TControl* AControl)
+{
+  GroupOf(AControl).append(AControl);
+  AControl->FParent = this;
+  ControlInserted(AControl);
+}
+
+void TWinControl::RemoveControl(TControl* AControl)
+{
+  FGraphicChildren.removeOne(AControl);
+  FWinChildren.removeOne(AControl);
+  AControl->FParent = nullptr;
+  ControlRemoved(AControl);
+}

@@ -1,0 +1,16 @@
+#include "vnExtCtrls.h"
+
+TPanel::TPanel(TComponent* AOwner) : TWinControl(AOwner) {}
+TPanel::~TPanel() = default;
+
+TImage::TImage(TComponent* AOwner) : TGraphicControl(AOwner) {}
+TImage::~TImage() = default;
+
+TTimer::TTimer(TComponent* AOwner) : TComponent(AOwner) {}
+TTimer::~TTimer() = default;
+
+void TTimer::Timer()
+{
+  if (FEnabled && OnTimer)
+    OnTimer(this);
+}

@@ -1,0 +1,108 @@
+// Panels, images and timers.
+#pragma once
+
+#include "vnControls.h"
+
+class VORNA_VCL_EXPORT TPanel : public TWinControl
+{
+  Q_OBJECT
+  Q_PROPERTY(Vcl::TBevelCut BevelOuter READ BevelOuter WRITE SetBevelOuter)
+  Q_PROPERTY(Vcl::TBevelCut BevelInner READ BevelInner WRITE SetBevelInner)
+  Q_PROPERTY(int BevelWidth READ BevelWidth WRITE SetBevelWidth)
+  Q_PROPERTY(int BorderWidth READ BorderWidth WRITE SetBorderWidth)
+  Q_PROPERTY(Vcl::TAlignment Alignment READ Alignment WRITE SetAlignment)
+  Q_PROPERTY(bool ShowCaption READ ShowCaption WRITE SetShowCaption)
+  Q_PROPERTY(bool ParentBackground READ ParentBackground WRITE SetParentBackground)
+
+public:
+  explicit TPanel(TComponent* AOwner = nullptr);
+  ~TPanel() override;
+
+  TBevelCut BevelOuter() const { return FBevelOuter; }
+  void SetBevelOuter(TBevelCut v) { FBevelOuter = v; }
+  TBevelCut BevelInner() const { return FBevelInner; }
+  void SetBevelInner(TBevelCut v) { FBevelInner = v; }
+  int BevelWidth() const { return FBevelWidth; }
+  void SetBevelWidth(int v) { FBevelWidth = v; }
+  int BorderWidth() const { return FBorderWidth; }
+  void SetBorderWidth(int v) { FBorderWidth = v; }
+  TAlignment Alignment() const { return FAlignment; }
+  void SetAlignment(TAlignment v) { FAlignment = v; }
+  bool ShowCaption() const { return FShowCaption; }
+  void SetShowCaption(bool v) { FShowCaption = v; }
+  bool ParentBackground() const { return FParentBackground; }
+  void SetParentBackground(bool v) { FParentBackground = v; }
+
+private:
+  TBevelCut FBevelOuter = bvRaised;
+  TBevelCut FBevelInner = bvNone;
+  int FBevelWidth = 1;
+  int FBorderWidth = 0;
+  TAlignment FAlignment = taCenter;
+  bool FShowCaption = true;
+  bool FParentBackground = true;
+};
+
+// Picture is the file name or URL of the picture as text (the browser loads it).
+class VORNA_VCL_EXPORT TImage : public TGraphicControl
+{
+  Q_OBJECT
+  Q_PROPERTY(QString Picture READ Picture WRITE SetPicture)
+  Q_PROPERTY(bool Stretch READ Stretch WRITE SetStretch)
+  Q_PROPERTY(bool Proportional READ Proportional WRITE SetProportional)
+  Q_PROPERTY(bool Center READ Center WRITE SetCenter)
+  Q_PROPERTY(bool Transparent READ Transparent WRITE SetTransparent)
+  Q_PROPERTY(bool AutoSize READ AutoSize WRITE SetAutoSize)
+
+public:
+  explicit TImage(TComponent* AOwner = nullptr);
+  ~TImage() override;
+
+  QString Picture() const { return FPicture; }
+  void SetPicture(const QString& v) { FPicture = v; }
+  bool Stretch() const { return FStretch; }
+  void SetStretch(bool v) { FStretch = v; }
+  bool Proportional() const { return FProportional; }
+  void SetProportional(bool v) { FProportional = v; }
+  bool Center() const { return FCenter; }
+  void SetCenter(bool v) { FCenter = v; }
+  bool Transparent() const { return FTransparent; }
+  void SetTransparent(bool v) { FTransparent = v; }
+  bool AutoSize() const { return FAutoSize; }
+  void SetAutoSize(bool v) { FAutoSize = v; }
+
+private:
+  QString FPicture;
+  bool FStretch = false;
+  bool FProportional = false;
+  bool FCenter = false;
+  bool FTransparent = false;
+  bool FAutoSize = false;
+};
+
+// A non-visual timer. On the server the page's script runs the timer and reports each tick, so
+// TTimer keeps Enabled and Interval as data and runs no clock of its own; Timer() fires OnTimer
+// (the timer's renderer calls it for a tick from the browser).
+class VORNA_VCL_EXPORT TTimer : public TComponent
+{
+  Q_OBJECT
+  Q_PROPERTY(bool Enabled READ Enabled WRITE SetEnabled)
+  Q_PROPERTY(int Interval READ Interval WRITE SetInterval)
+
+public:
+  explicit TTimer(TComponent* AOwner = nullptr);
+  ~TTimer() override;
+
+  bool Enabled() const { return FEnabled; }
+  void SetEnabled(bool v) { FEnabled = v; }
+  int Interval() const { return FInterval; }  // milliseconds
+  void SetInterval(int v) { FInterval = v; }
+
+  // Fires OnTimer when the timer is enabled and OnTimer is assigned.
+  virtual void Timer();
+  TNotifyEvent OnTimer;
+
+private:
+  bool FEnabled = true;
+  int FInterval = 1000;
+};

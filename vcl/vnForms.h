@@ -1,0 +1,244 @@
+// Forms, the screen object and the application object.
+//
+// Every form allocates its window handle when it is created and registers with the screen object;
+// it leaves the screen object when it is destroyed. An application's main form is its own class
+// TForm1 (with Q_OBJECT) that creates its components in its constructor:
+//
+//   class TForm1 : public TForm {
+//     Q_OBJECT
+//   public:
+//     explicit TForm1(TComponent* AOwner = nullptr) : TForm(AOwner) {
+//       SetName("Form1");
+//       Button1 = vnCreate<TButton>(this, this, "Button1");
+//       Button1->OnClick = [this](TObject*) { Button1->SetCaption("Clicked"); };
+//       AfterConstruction();   // fires OnCreate; optional, Show() does it otherwise
+//     }
+//     TButton* Button1;
+//   };
+//
+// A main form is created without owner; sub-forms are owned by the main form.
+#pragma once
+
+#include "vnControls.h"
+#include "vnMenus.h"
+
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QString>
+
+// A form's scroll bar settings, held by value (`Form1->VertScrollBar().Visible = false;`).
+class VORNA_VCL_EXPORT TControlScrollBar
+{
+  Q_GADGET
+  Q_PROPERTY(bool Visible MEMBER Visible)
+  Q_PROPERTY(int Range MEMBER Range)
+  Q_PROPERTY(int Position MEMBER Position)
+  Q_PROPERTY(int Increment MEMBER Increment)
+
+public:
+  bool Visible = true;
+  int Range = 0;
+  int Position = 0;
+  int Increment = 8;
+  bool operator==(const TControlScrollBar& o) const
+  {
+    return Visible == o.Visible && Range == o.Range && Position == o.Position && Increment == o.Increment;
+  }
+  bool operator!=(const TControlScrollBar& o) const { return !(*this == o); }
+};
+
+class VORNA_VCL_EXPORT TCustomForm : public TWinControl
+{
+  Q_OBJECT
+  // The property channel between host and application (see include/vorna/vnPropertyChannel.h);
+  // Hint, HelpKeyword, HelpContext, TipMode, DockSite, ParentFont, ParentCustomHint and Caption
+  // come from the base classes.
+  Q_PROPERTY(QString HelpFile READ HelpFile WRITE SetHelpFile)
+  Q_PROPERTY(bool ScreenSnap READ ScreenSnap WRITE SetScreenSnap)
+  Q_PROPERTY(int SnapBuffer READ SnapBuffer WRITE SetSnapBuffer)
+  Q_PROPERTY(bool AlphaBlend READ AlphaBlend WRITE SetAlphaBlend)
+  Q_PROPERTY(int AlphaBlendValue READ AlphaBlendValue WRITE SetAlphaBlendValue)
+  // Published form properties (FormStyle marks every form; WindowState + PrintScale make vnIsForm).
+  Q_PROPERTY(Vcl::TFormStyle FormStyle READ FormStyle WRITE SetFormStyle)
+  Q_PROPERTY(Vcl::TWindowState WindowState READ WindowState WRITE SetWindowState)
+  Q_PROPERTY(Vcl::TPrintScale PrintScale READ PrintScale WRITE SetPrintScale)
+  Q_PROPERTY(TMenuItem* WindowMenu READ WindowMenu WRITE SetWindowMenu)
+  Q_PROPERTY(TMainMenu* Menu READ Menu WRITE SetMenu)
+  Q_PROPERTY(TControlScrollBar VertScrollBar READ VertScrollBar WRITE SetVertScrollBar)
+  Q_PROPERTY(TControlScrollBar HorzScrollBar READ HorzScrollBar WRITE SetHorzScrollBar)
+  Q_PROPERTY(Vcl::TFormBorderStyle BorderStyle READ BorderStyle WRITE SetBorderStyle)
+  Q_PROPERTY(Vcl::TPosition Position READ Position WRITE SetPosition)
+  Q_PROPERTY(bool KeyPreview READ KeyPreview WRITE SetKeyPreview)
+  Q_PROPERTY(bool AutoScroll READ AutoScroll WRITE SetAutoScroll)
+  Q_PROPERTY(int ModalResult READ ModalResult WRITE SetModalResult)
+
+public:
+  explicit TCustomForm(TComponent* AOwner = nullptr);
+  ~TCustomForm() override;
+
+  // Script the application queues for the browser; the host sends it and empties it.
+  QString HelpFile() const { return FHelpFile; }
+  void SetHelpFile(const QString& v) { FHelpFile = v; }
+  bool ScreenSnap() const { return FScreenSnap; }      // true for a live client instance
+  void SetScreenSnap(bool v) { FScreenSnap = v; }
+  int SnapBuffer() const { return FSnapBuffer; }       // expiry, seconds since server start
+  void SetSnapBuffer(int v) { FSnapBuffer = v; }
+  bool AlphaBlend() const { return FAlphaBlend; }      // false: the page sends heartbeats
+  void SetAlphaBlend(bool v) { FAlphaBlend = v; }
+  int AlphaBlendValue() const { return FAlphaBlendValue; }
+  void SetAlphaBlendValue(int v) { FAlphaBlendValue = v; }
+
+  TFormStyle FormStyle() const { return FFormStyle; }
+  void SetFormStyle(TFormStyle v) { FFormStyle = v; }
+  TWindowState WindowState() const { return FWindowState; }
+  void SetWindowState(TWindowState v) { FWindowState = v; }
+  TPrintScale PrintScale() const { return FPrintScale; }
+  void SetPrintScale(TPrintScale v) { FPrintScale = v; }
+  TMenuItem* WindowMenu() const { return FWindowMenu; }
+  void SetWindowMenu(TMenuItem* v) { FWindowMenu = v; }
+  TMainMenu* Menu() const { return FMenu; }
+  void SetMenu(TMainMenu* v) { FMenu = v; }
+  TControlScrollBar& VertScrollBar() { return FVertScrollBar; }
+  const TControlScrollBar& VertScrollBar() const { return FVertScrollBar; }
+  void SetVertScrollBar(const TControlScrollBar& v) { FVertScrollBar = v; }
+  TControlScrollBar& HorzScrollBar() { return FHorzScrollBar; }
+  const TControlScrollBar& HorzScrollBar() const { return FHorzScrollBar; }
+  void SetHorzScrollBar(const TControlScrollBar& v) { FHorzScrollBar = v; }
+  TFormBorderStyle BorderStyle() const { return FBorderStyle; }
+  void SetBorderStyle(TFormBorderStyle v) { FBorderStyle = v; }
+  TPosition Position() const { return FPosition; }
+  void SetPosition(TPosition v) { FPosition = v; }
+  bool KeyPreview() const { return FKeyPreview; }
+  void SetKeyPreview(bool v) { FKeyPreview = v; }
+  bool AutoScroll() const { return FAutoScroll; }
+  void SetAutoScroll(bool v) { FAutoScroll = v; }
+  int ModalResult() const { return FModalResult; }
+  void SetModalResult(int v) { FModalResult = v; }
+
+  // Fires OnCreate once; called by the application at the end of its constructor, or by the
+  // first Show() otherwise.
+  void AfterConstruction();
+  // Fires OnDestroy once, while the whole form still exists (Free() calls it before delete).
+  void BeforeDestruction() override;
+
+  // Show: Visible = true (fires OnCreate first if still due, then OnShow when it becomes visible).
+  void Show() override;
+  // OnCloseQuery, then OnClose with Action caHide: caHide hides, caFree frees the form later
+  // (deleteLater), caMinimize sets wsMinimized, caNone does nothing.
+  void Close();
+  // Frees the form once control is back in the event loop.
+  void Release();
+
+  TNotifyEvent OnCreate;
+  TNotifyEvent OnDestroy;
+  TNotifyEvent OnShow;
+  TNotifyEvent OnHide;
+  TNotifyEvent OnActivate;
+  TNotifyEvent OnDeactivate;
+  TCloseEvent OnClose;
+  TCloseQueryEvent OnCloseQuery;
+  THelpEvent OnHelp;
+
+protected:
+  void VisibleChanged() override;
+
+private:
+  QString FHelpFile;
+  bool FScreenSnap = false;
+  int FSnapBuffer = 0;
+  bool FAlphaBlend = false;
+  int FAlphaBlendValue = 255;
+  TFormStyle FFormStyle = fsNormal;
+  TWindowState FWindowState = wsNormal;
+  TPrintScale FPrintScale = poProportional;
+  TMenuItem* FWindowMenu = nullptr;
+  TMainMenu* FMenu = nullptr;
+  TControlScrollBar FVertScrollBar;
+  TControlScrollBar FHorzScrollBar;
+  TFormBorderStyle FBorderStyle = bsSizeable;
+  TPosition FPosition = poDesigned;
+  bool FKeyPreview = false;
+  bool FAutoScroll = true;
+  int FModalResult = 0;
+  bool FCreated = false;
+  bool FDestroyFired = false;
+};
+
+class VORNA_VCL_EXPORT TForm : public TCustomForm
+{
+  Q_OBJECT
+
+public:
+  explicit TForm(TComponent* AOwner = nullptr);
+  ~TForm() override;
+};
+
+// The list of forms of the process, in creation order, with an index by window handle.
+class VORNA_VCL_EXPORT TScreen : public TComponent
+{
+  Q_OBJECT
+  Q_PROPERTY(int FormCount READ FormCount)
+
+public:
+  explicit TScreen(TComponent* AOwner = nullptr);
+  ~TScreen() override;
+
+  int FormCount() const { return int(FForms.size()); }
+  TCustomForm* Forms(int AIndex) const { return FForms.value(AIndex); }
+  const QList<TCustomForm*>& FormList() const { return FForms; }
+  int IndexOfForm(const TCustomForm* AForm) const { return int(FForms.indexOf(AForm)); }
+  // The form whose window handle is AHandle; nullptr for a negative or unknown handle. Handles
+  // are unique, so this is the answer of a walk from the last form to the first.
+  TCustomForm* FindFormByHandle(qint64 AHandle) const;
+
+  // Called by the forms themselves.
+  void AddForm(TCustomForm* AForm);
+  void RemoveForm(TCustomForm* AForm);
+
+private:
+  QList<TCustomForm*> FForms;
+  QHash<qint64, TCustomForm*> FByHandle;
+};
+
+// The application object. Its MainForm is the host's main window (a QWidget), so modules reach
+// the host's operations by name. The host's main window declares them as
+//   Q_INVOKABLE void AddDebugMsg(const QString& AMsg);
+//   Q_INVOKABLE void SendWMMsg(const QString& AMsg);
+//   Q_INVOKABLE int SendMsgToForm(quint64 AHandle, const QString& AMsg);
+// and the wrappers below call exactly those through QMetaObject::invokeMethod.
+class VORNA_VCL_EXPORT TApplication : public TComponent
+{
+  Q_OBJECT
+  Q_PROPERTY(QString Title READ Title WRITE SetTitle)
+
+public:
+  explicit TApplication(TComponent* AOwner = nullptr);
+  ~TApplication() override;
+
+  QObject* MainForm() const { return FMainForm; }
+  void SetMainForm(QObject* AMainForm) { FMainForm = AMainForm; }
+  QString Title() const { return FTitle; }
+  void SetTitle(const QString& v) { FTitle = v; }
+  QString ExeName() const;
+
+  // Runs the pending events of the one event loop (other requests may run inside).
+  void ProcessMessages();
+  void Terminate();
+  bool Terminated() const { return FTerminated; }
+
+  // Host operations; false (or -1) when there is no main form or it lacks the operation.
+  bool AddDebugMsg(const QString& AMsg);
+  bool SendWMMsg(const QString& AMsg);
+  int SendMsgToForm(quint64 AHandle, const QString& AMsg);
+
+private:
+  QPointer<QObject> FMainForm;
+  QString FTitle;
+  bool FTerminated = false;
+};
+
+// The process-wide application and screen objects, created on first use and kept by the library
+// for the life of the process (they are never destroyed).
+VORNA_VCL_EXPORT TApplication* Application();
+VORNA_VCL_EXPORT TScreen* Screen();

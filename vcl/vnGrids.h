@@ -1,0 +1,72 @@
+// TStringGrid: a grid of text cells.
+#pragma once
+
+#include "vnControls.h"
+
+#include <QList>
+#include <QStringList>
+
+class VORNA_VCL_EXPORT TStringGrid : public TWinControl
+{
+  Q_OBJECT
+  Q_PROPERTY(int ColCount READ ColCount WRITE SetColCount)
+  Q_PROPERTY(int RowCount READ RowCount WRITE SetRowCount)
+  Q_PROPERTY(int FixedCols READ FixedCols WRITE SetFixedCols)
+  Q_PROPERTY(int FixedRows READ FixedRows WRITE SetFixedRows)
+  Q_PROPERTY(int DefaultColWidth READ DefaultColWidth WRITE SetDefaultColWidth)
+  Q_PROPERTY(int DefaultRowHeight READ DefaultRowHeight WRITE SetDefaultRowHeight)
+  Q_PROPERTY(int Col READ Col WRITE SetCol)
+  Q_PROPERTY(int Row READ Row WRITE SetRow)
+  Q_PROPERTY(bool ReadOnly READ ReadOnly WRITE SetReadOnly)
+
+public:
+  explicit TStringGrid(TComponent* AOwner = nullptr);
+  ~TStringGrid() override;
+
+  int ColCount() const { return FColCount; }
+  void SetColCount(int v);  // keeps the cells that remain inside; at least 1
+  int RowCount() const { return FRowCount; }
+  void SetRowCount(int v);
+  int FixedCols() const { return FFixedCols; }
+  void SetFixedCols(int v) { FFixedCols = qBound(0, v, FColCount); }
+  int FixedRows() const { return FFixedRows; }
+  void SetFixedRows(int v) { FFixedRows = qBound(0, v, FRowCount); }
+  int DefaultColWidth() const { return FDefaultColWidth; }
+  void SetDefaultColWidth(int v) { FDefaultColWidth = v; }
+  int DefaultRowHeight() const { return FDefaultRowHeight; }
+  void SetDefaultRowHeight(int v) { FDefaultRowHeight = v; }
+  int Col() const { return FCol; }
+  void SetCol(int v) { FCol = qBound(0, v, FColCount - 1); }
+  int Row() const { return FRow; }
+  void SetRow(int v) { FRow = qBound(0, v, FRowCount - 1); }
+  bool ReadOnly() const { return FReadOnly; }
+  void SetReadOnly(bool v) { FReadOnly = v; }
+
+  // Cells outside the grid read as empty and ignore writes.
+  QString Cells(int ACol, int ARow) const;
+  void SetCells(int ACol, int ARow, const QString& AValue);
+  QStringList Rows(int ARow) const;
+  void SetRows(int ARow, const QStringList& AValues);
+  QStringList Cols(int ACol) const;
+  void SetCols(int ACol, const QStringList& AValues);
+  int ColWidths(int ACol) const;
+  void SetColWidths(int ACol, int AWidth);
+
+  // Asks OnSelectCell, then moves Col/Row; false when refused or outside.
+  bool SelectCell(int ACol, int ARow);
+
+  TSelectCellEvent OnSelectCell;
+
+private:
+  int FColCount = 5;
+  int FRowCount = 5;
+  int FFixedCols = 1;
+  int FFixedRows = 1;
+  int FDefaultColWidth = 64;
+  int FDefaultRowHeight = 24;
+  int FCol = 1;
+  int FRow = 1;
+  bool FReadOnly = false;
+  QList<QStringList> FCells;  // rows of cells
+  QList<int> FColWidths;      // -1 = default
+};
