@@ -1,0 +1,86 @@
+// Ownership and component lookup.
+#include <vnVcl.h>
+
+#include <QPointer>
+#include <gtest/gtest.h>
+
+TEST(Components, OwnerDestroysOwnedComponentsLastToFirst)
+{
+  auto* owner = new TComponent;
+  QStringList destroyed;
+  QPointer<TComponent> a = new TComponent(owner);
+  QPointer<TComponent> b = new TComponent(owner);
+  QPointer<TComponent> grandChild = new TComponent(b);
+  a->setObjectName("a");
+  b->setObjectName("b");
+  grandChild->setObjectName("c");
+  for (TComponent* c : {a.data(), b.data(), grandChild.data()})
+    QObject::connect(c, &QObject::destroyed, [&destroyed](QObject* o) { destroyed << o->objectName(); });
+
+  delete owner;
+  EXPECT_TRUE(a.isNull());
+  EXPECT_TRUE(b.isNull());
+  EXPECT_TRUE(grandChild.isNull());
+  EXPECT_EQ(destroyed, QStringList({"c", "b", "a"}));
+}
+
+TEST(Components, ComponentsKeepOwnershipOrderAndDropDestroyedOnes)
+{
+  TComponent owner;
+  auto* a = new TComponent(&owner);
+  auto* b = new TComponent(&owner);
+  auto* c = new TComponent(&owner);
+  ASSERT_EQ(owner.ComponentCount(), 3);
+  EXPECT_EQ(owner.Components(0), a);
+  EXPECT_EQ(owner.Components(2), c);
+  EXPECT_EQ(b->Owner(), &owner);
+  EXPECT_EQ(b->ComponentIndex(), 1);
+
+  delete b;
+  EXPECT_EQ(owner.Components(), (QList<TComponent*>{a, c}));
+  EXPECT_EQ(owner.Components(5), nullptr);
+}
+
+TEST(Components, InsertComponentMovesOwnership)
+{
+  TComponent first, second;
+  QPointer<TComponent> c = new TComponent(&first);
+  second.InsertComponent(c);
+  EXPECT_EQ(first.ComponentCount(), 0);
+  EXPECT_EQ(second.Components(0), c.data());
+  EXPECT_EQ(c->Owner(), &second);
+  EXPECT_EQ(c->parent(), &second);
+
+  second.RemoveComponent(c);
+  EXPECT_EQ(c->Owner(), nullptr);
+  EXPECT_EQ(second.ComponentCount(), 0);
+  delete c.data();
+}
+
+TEST(Components, FindComponentIgnoresCaseAndLooksOnlyAtOwnedComponents)
+{
+  TComponent owner;
+  auto* edit = vnCreate<TEdit>(&owner, nullptr, "Edit1");
+  auto* panel = vnCreate<TPanel>(&owner, nullptr, "Panel1");
+  vnCreate<TButton>(panel, nullptr, "Deep");
+
+  EXPECT_EQ(owner.FindComponent("edit1"), edit);
+  EXPECT_EQ(owner.FindComponent("EDIT1"), edit);
+  EXPECT_EQ(owner.FindComponent("Panel1"), panel);
+  EXPECT_EQ(owner.FindComponent("Deep"), nullptr);
+  EXPECT_EQ(owner.FindComponent("Edit"), nullptr);
+  EXPECT_EQ(owner.FindComponent(""), nullptr);
+  EXPECT_EQ(edit->Name(), "Edit1");
+  EXPECT_EQ(edit->objectName(), "Edit1");
+}
+
+TEST(Components, FreeFiresOnDestroyWhileTheFormIsWhole)
+{
+  auto* form = new TForm;
+  auto* edit = vnCreate<TEdit>(form, form, "Edit1");
+  edit->SetText("kept");
+  QString seen;
+  form->OnDestroy = [&seen, edit](TObject*) { seen = edit->Text(); };
+  form->Free();
+  EXPECT_EQ(seen, "kept");
+}
