@@ -1,0 +1,27 @@
+// Uses both libraries of the package: a form of the class library and the JSON helpers.
+#include <vnJson.h>
+#include <vnVcl.h>
+#include <vorna/vnApp.h>
+
+class TForm1 : public TForm
+{
+  Q_OBJECT
+
+public:
+  explicit TForm1(TComponent* AOwner = nullptr) : TForm(AOwner)
+  {
+    SetName("Form1");
+    Button1 = vnCreate<TButton>(this, this, "Button1");
+    Button1->OnClick = [this](TObject*) { SetCaption("clicked"); };
+  }
+  TButton* Button1;
+};
+
+VORNA_EXPORT TForm* vnLoad(const QString& AParams, void*, TApplication*, TScreen*)
+{
+  auto* form = new TForm1(nullptr);
+  form->SetHint(vnJsonToText(vnTextToJson(AParams)));
+  return form;
+}
+
+#include "probe.moc"

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Installs the development package from a build tree into a fresh prefix, builds the probe
+# application module against it and checks that the module exports vnLoad.
+#   package_test.sh <cmake> <build dir> <probe source dir> <work dir>
+set -euo pipefail
+cmake_bin="$1" build="$2" probe="$3" work="$4"
+
+rm -rf "$work"
+mkdir -p "$work"
+"$cmake_bin" --build "$build" --target vornavcl vornabase >/dev/null
+"$cmake_bin" --install "$build" --prefix "$work/prefix" --component vorna-sdk >/dev/null
+
+for f in lib/cmake/Vorna/VornaConfig.cmake lib/cmake/Vorna/VornaPlugins.cmake \
+         include/vorna/vnApp.h include/vorna/vnRenderer.h include/vorna/vcl/vnForms.h \
+         include/vorna/base/vnJson.h; do
+  [ -f "$work/prefix/$f" ] || { echo "missing in the package: $f"; exit 1; }
+done
+ls "$work"/prefix/lib/libvornavcl.so* "$work"/prefix/lib/libvornabase.so* >/dev/null
+
+generator=()
+command -v ninja >/dev/null && generator=(-G Ninja)
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+"$cmake_bin" -S "$probe" -B "$work/probe" "${generator[@]}" "${launcher[@]}" \
+  -DCMAKE_PREFIX_PATH="$work/prefix" >/dev/null
+"$cmake_bin" --build "$work/probe" >/dev/null
+
+module="$work/probe/program/apps/probe.dll"
+[ -f "$module" ] || { echo "module not built: $module"; exit 1; }
+nm -D --defined-only "$module" | grep -qw vnLoad || { echo "vnLoad not exported"; exit 1; }
+# Nothing but the exports is visible.
+if nm -D --defined-only "$module" | grep -q TForm1; then
+  echo "module exports its own classes"; exit 1
+fi
+echo "package ok: $module"
