@@ -1,0 +1,13 @@
+// The page generator: one live form instance -> the complete HTML page text, with the
+// placeholders ([!caption!], [!handle!], [!shuntflag!], [!resource!]) and the section markers
+// left for the page assembly to fill and cut.
+#pragma once
+
+#include <QString>
+
+class TCustomForm;
+
+// Walks the form's controls through their renderer modules and builds the page. Every line is
+// trimmed and followed by CR LF. An error of a control lying directly on the form (or of a main
+// menu or timer it owns) reaches the caller as EVnRenderError.
+QString vnFormToHtml(TCustomForm* AForm);

@@ -1,0 +1,103 @@
+#include "vnHint.h"
+
+#include "vnControls.h"
+
+namespace {
+
+// Parsed Hint text; anything that is not a JSON object reads as the empty object, so keys can
+// always be read and written.
+TJson hintObject(const QString& hint)
+{
+    if (hint.isEmpty())
+        return TJson::object();
+    TJson doc = vnTextToJson(hint);
+    if (!doc.is_object())
+        return TJson::object();
+    return doc;
+}
+
+// Trims characters up to and including the blank at both ends, as the desktop's Trim does.
+QString trimLow(const QString& text)
+{
+    int begin = 0;
+    int end = text.size();
+    while (begin < end && text.at(begin).unicode() <= 32)
+        ++begin;
+    while (end > begin && text.at(end - 1).unicode() <= 32)
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+TJson cookieEntry(const QString& name, const QString& value)
+{
+    TJson entry = TJson::object();
+    entry["name"] = vnU8(name);
+    entry["value"] = vnU8(value);
+    return entry;
+}
+
+} // namespace
+
+TJson vnHintDoc(const TControl* AControl)
+{
+    return AControl ? hintObject(AControl->Hint()) : TJson::object();
+}
+
+QString vnHintValue(const TControl* AControl, std::string_view AKey)
+{
+    if (!AControl)
+        return QString();
+    const TJson doc = hintObject(AControl->Hint());
+    const TJson* value = vnJsonFind(doc, AKey);
+    return value ? vnJsonValueText(*value) : QString();
+}
+
+QString vnHintAttr(const TJson& AHintDoc)
+{
+    const TJson* value = vnJsonFind(AHintDoc, "vnattr");
+    return value ? QLatin1Char(' ') + vnJsonValueText(*value) : QString();
+}
+
+QString vnHintStyle(const TJson& AHintDoc)
+{
+    const TJson* value = vnJsonFind(AHintDoc, "vnstyle");
+    return value ? vnJsonValueText(*value) : QString();
+}
+
+void vnSetHintProp(TControl* AControl, std::string_view AKey, const TJson& AValue)
+{
+    if (!AControl)
+        return;
+    TJson doc = hintObject(AControl->Hint());
+    vnJsonErase(doc, AKey);
+    doc[std::string(AKey)] = AValue;
+    AControl->SetHint(vnJsonToText(doc));
+}
+
+void vnSetCookies(TControl* AControl, const QString& ACookies)
+{
+    if (!AControl)
+        return;
+    TJson doc = hintObject(AControl->Hint());
+    // A new list in the place of any earlier one.
+    TJson& list = vnJsonMember(doc, "_cookies");
+    list = TJson::array();
+
+    // Each "name=value;" pair in turn. A part without "=" before its ";" gets an empty name;
+    // the value is not trimmed, so "b=x=y" keeps "x=y".
+    QString rest = ACookies;
+    while (rest.contains(QLatin1Char(';'))) {
+        const int eq = rest.indexOf(QLatin1Char('='));
+        const QString name = trimLow(rest.left(qMax(eq, 0)));
+        rest.remove(0, eq + 1);
+        const int semi = rest.indexOf(QLatin1Char(';'));
+        const QString value = rest.left(qMax(semi, 0));
+        rest.remove(0, semi + 1);
+        list.push_back(cookieEntry(name, value));
+    }
+    const int eq = rest.indexOf(QLatin1Char('='));
+    if (eq >= 0)
+        list.push_back(cookieEntry(trimLow(rest.left(eq)), rest.mid(eq + 1)));
+
+    AControl->SetHint(vnJsonToText(doc));
+}

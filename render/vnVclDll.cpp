@@ -1,0 +1,221 @@
+#include "vnVclDll.h"
+
+#include "vnComponents.h"
+#include "vnLog.h"
+
+#include "vnClasses.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMetaObject>
+#include <QMetaProperty>
+
+#include <dlfcn.h>
+#include <cstring>
+#include <unordered_map>
+
+std::vector<TVNVclDLL> gVclDlls;
+std::optional<QHash<QString, int>> gVclIndex;
+
+namespace {
+
+// What the module choice needs to know about one class, worked out once. Entries are keyed by
+// the class's meta-object; the class name is kept to notice a meta-object address reused by
+// another class after its module was unloaded.
+struct TClassRenderers
+{
+    QByteArray ClassName;
+    QString PlainName;            // "vntform.dll" for forms, else "vn" + class + ".dll"
+    int PlainIndex = -1;          // position in gVclDlls, -1 when absent
+    int HelpKeywordProp = -1;     // property index of HelpKeyword; -1 for forms and classes without it
+    QHash<QString, int> Variants; // HelpKeyword -> position, -1 when absent
+};
+
+// Variant names come from applications; stop remembering new ones past this many per class.
+constexpr int kMaxVariantsPerClass = 64;
+
+std::unordered_map<const QMetaObject*, TClassRenderers>& classCache()
+{
+    static std::unordered_map<const QMetaObject*, TClassRenderers> cache;
+    return cache;
+}
+
+int indexOf(const QString& dllName)
+{
+    if (!gVclIndex)
+        return -1;
+    return gVclIndex->value(dllName, -1);
+}
+
+QString plainName(const char* className)
+{
+    return (QLatin1String("vn") + QLatin1String(className) + QLatin1String(".dll")).toLower();
+}
+
+QString variantName(const char* className, const QString& helpKeyword)
+{
+    return (QLatin1String("vn") + QLatin1String(className) + QLatin1String("__") + helpKeyword
+            + QLatin1String(".dll")).toLower();
+}
+
+TClassRenderers& classRenderers(const QMetaObject* mo)
+{
+    auto& cache = classCache();
+    auto it = cache.find(mo);
+    if (it != cache.end() && std::strcmp(it->second.ClassName.constData(), mo->className()) == 0)
+        return it->second;
+
+    TClassRenderers info;
+    info.ClassName = mo->className();
+    info.PlainName = plainName(mo->className());
+    try {
+        if (vnClassHasProp(mo, "FormStyle"))
+            info.PlainName = QStringLiteral("vntform.dll");
+        else
+            info.HelpKeywordProp = mo->indexOfProperty("HelpKeyword");
+    } catch (...) {
+        info.HelpKeywordProp = -1;
+    }
+    info.PlainIndex = indexOf(info.PlainName);
+    TClassRenderers& slot = cache[mo];
+    slot = std::move(info);
+    return slot;
+}
+
+// The HelpKeyword of a component whose class publishes it; empty when reading fails.
+QString helpKeyword(const TComponent* component, int propIndex)
+{
+    try {
+        return component->metaObject()->property(propIndex).read(component).toString();
+    } catch (...) {
+        return QString();
+    }
+}
+
+int rendererIndex(const TComponent* component)
+{
+    if (!gVclIndex || !component)
+        return -1;
+    TClassRenderers& info = classRenderers(component->metaObject());
+    if (info.HelpKeywordProp < 0)
+        return info.PlainIndex;
+    const QString keyword = helpKeyword(component, info.HelpKeywordProp);
+    if (keyword.isEmpty())
+        return info.PlainIndex;
+    auto it = info.Variants.constFind(keyword);
+    if (it != info.Variants.constEnd())
+        return it.value();
+    const int index = indexOf(variantName(info.ClassName.constData(), keyword));
+    if (info.Variants.size() < kMaxVariantsPerClass)
+        info.Variants.insert(keyword, index);
+    return index;
+}
+
+template <typename Fn>
+Fn lookUp(void* handle, const char* name)
+{
+    return reinterpret_cast<Fn>(dlsym(handle, name));
+}
+
+TVNVclDLL loadModule(const QFileInfo& file)
+{
+    TVNVclDLL entry;
+    entry.DllName = file.fileName().toLower();
+    void* handle = dlopen(QFile::encodeName(file.absoluteFilePath()).constData(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        const char* why = dlerror();
+        vnDebugMsg(QStringLiteral("Renderer not loaded: ") + file.fileName() + QStringLiteral(" ")
+                   + QString::fromLocal8Bit(why ? why : ""));
+        return entry;
+    }
+    entry.Inst = reinterpret_cast<quint64>(handle);
+    entry.GetExtra = lookUp<TVNGetExtra>(handle, kVnGetExtra);
+    entry.GetEvent = lookUp<TVNGetEvent>(handle, kVnGetEvent);
+    entry.GetHead = lookUp<TVNGetHead>(handle, kVnGetHead);
+    entry.GetTail = lookUp<TVNGetTail>(handle, kVnGetTail);
+    entry.GetData = lookUp<TVNGetData>(handle, kVnGetData);
+    entry.GetMount = lookUp<TVNGetMounted>(handle, kVnGetMounted);
+    entry.GetAction = lookUp<TVNGetAction>(handle, kVnGetAction);
+    entry.GetMethods = lookUp<TVNGetMethods>(handle, kVnGetMethods);
+    return entry;
+}
+
+} // namespace
+
+int vnLoadRenderers(const QString& vclsDir, const TVNRendererProgress& progress)
+{
+    vnUnloadRenderers();
+
+    // Names compare without regard to case, as the desktop's folder scan does.
+    QFileInfoList files;
+    const QFileInfoList entries = QDir(vclsDir).entryInfoList(QDir::Files | QDir::Hidden,
+                                                              QDir::Name | QDir::IgnoreCase);
+    for (const QFileInfo& file : entries) {
+        if (file.fileName().endsWith(QLatin1String(".dll"), Qt::CaseInsensitive))
+            files.append(file);
+    }
+    if (files.isEmpty())
+        return 0;
+
+    gVclDlls.reserve(files.size());
+    gVclIndex.emplace();
+    gVclIndex->reserve(files.size());
+    for (int i = 0; i < files.size(); ++i) {
+        gVclDlls.push_back(loadModule(files.at(i)));
+        // Two files whose names differ only in case: the first one found serves.
+        if (!gVclIndex->contains(gVclDlls.back().DllName))
+            gVclIndex->insert(gVclDlls.back().DllName, i);
+        if (progress)
+            progress(i, int(files.size()));
+    }
+    return int(files.size());
+}
+
+void vnUnloadRenderers()
+{
+    classCache().clear();
+    for (auto it = gVclDlls.rbegin(); it != gVclDlls.rend(); ++it) {
+        if (it->Inst != 0)
+            dlclose(reinterpret_cast<void*>(it->Inst));
+    }
+    gVclDlls.clear();
+    gVclIndex.reset();
+}
+
+QString vnRendererName(const TComponent* AComponent)
+{
+    if (!AComponent)
+        return QString();
+    const QMetaObject* mo = AComponent->metaObject();
+    try {
+        if (vnClassHasProp(mo, "FormStyle"))
+            return QStringLiteral("vntform.dll");
+        const int prop = mo->indexOfProperty("HelpKeyword");
+        if (prop >= 0) {
+            const QString keyword = helpKeyword(AComponent, prop);
+            if (!keyword.isEmpty())
+                return variantName(mo->className(), keyword);
+        }
+    } catch (...) {
+    }
+    return plainName(mo->className());
+}
+
+const TVNVclDLL* vnFindRendererByName(const QString& ADllName)
+{
+    const int index = indexOf(ADllName);
+    return index >= 0 ? &gVclDlls[size_t(index)] : nullptr;
+}
+
+const TVNVclDLL* vnFindRenderer(const TComponent* AComponent)
+{
+    const int index = rendererIndex(AComponent);
+    return index >= 0 ? &gVclDlls[size_t(index)] : nullptr;
+}
+
+const TVNVclDLL* vnFormRenderer()
+{
+    static const QString formModule = QStringLiteral("vntform.dll");
+    return vnFindRendererByName(formModule);
+}

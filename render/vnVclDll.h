@@ -1,0 +1,51 @@
+// The renderer table: one entry per renderer module file in the vcls folder, and the index from
+// the module's lower-case file name to its entry.
+#pragma once
+
+#include "vorna/vnRenderer.h"
+
+#include <QHash>
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class TComponent;
+
+struct TVNVclDLL
+{
+    QString DllName;     // file name in lower case, e.g. "vntbutton.dll"
+    quint64 Inst = 0;    // module handle; 0 when loading failed (every entry point is then null)
+    TVNGetExtra GetExtra = nullptr;
+    TVNGetEvent GetEvent = nullptr;
+    TVNGetHead GetHead = nullptr;
+    TVNGetTail GetTail = nullptr;
+    TVNGetData GetData = nullptr;
+    TVNGetMounted GetMount = nullptr;
+    TVNGetAction GetAction = nullptr;
+    TVNGetMethods GetMethods = nullptr;
+};
+
+extern std::vector<TVNVclDLL> gVclDlls;
+// Absent until a renderer file was found; keys are DllName, values positions in gVclDlls.
+extern std::optional<QHash<QString, int>> gVclIndex;
+
+// Called after each module with its position and the number of files.
+using TVNRendererProgress = std::function<void(int AIndex, int ACount)>;
+
+// Loads every ordinary *.dll file of vclsDir (sorted by name) into the table and builds the
+// index. A file that cannot be loaded is entered with Inst 0. Returns the number of files.
+int vnLoadRenderers(const QString& vclsDir, const TVNRendererProgress& progress = {});
+// Unloads the modules from the last entry to the first and empties the table and the index.
+void vnUnloadRenderers();
+
+// The module file name for a component: "vn" + class + ".dll", "vntform.dll" for forms, or
+// "vn" + class + "__" + HelpKeyword + ".dll" for a class variant; all lower case.
+QString vnRendererName(const TComponent* AComponent);
+// The table entry of a module name, or nullptr.
+const TVNVclDLL* vnFindRendererByName(const QString& ADllName);
+// The table entry for a component (vnRendererName looked up), or nullptr. Cached per class.
+const TVNVclDLL* vnFindRenderer(const TComponent* AComponent);
+// The entry of "vntform.dll", or nullptr.
+const TVNVclDLL* vnFormRenderer();
