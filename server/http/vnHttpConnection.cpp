@@ -1,0 +1,737 @@
+#include "vnHttpConnection.h"
+
+#include "vnHttpDate.h"
+#include "vnHttpServer.h"
+#include "vnLog.h"
+
+#include <QHostAddress>
+#include <QIODevice>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <boost/beast/core/string.hpp>
+#include <boost/beast/http/field.hpp>
+#include <boost/beast/http/verb.hpp>
+
+#include <sys/socket.h>
+
+#include <cstring>
+#include <exception>
+#include <limits>
+
+namespace http = boost::beast::http;
+
+namespace {
+
+// Request heads longer than this are refused with 431.
+constexpr std::uint32_t kHeaderLimit = 64 * 1024;
+// Unread input kept per connection; beyond it the socket is left to fill (back pressure).
+constexpr size_t kMaxBuffered = 256 * 1024;
+// A body nobody wants is read and dropped up to this size; a larger one closes the connection.
+constexpr qint64 kMaxDiscardBody = 1024 * 1024;
+// A closing connection waits this long for the peer to take the answer and hang up.
+constexpr int kLingerMs = 1000;
+constexpr int kCloseCapMs = 10000;
+
+const QByteArray kServerName = QByteArrayLiteral("VornaServer");
+const QByteArray kAllowedMethods = QByteArrayLiteral("GET, HEAD, POST, OPTIONS");
+
+QString toQString(boost::beast::string_view v)
+{
+    return QString::fromUtf8(v.data(), int(v.size()));
+}
+
+QByteArray statusLine(int code)
+{
+    switch (code) {
+    case 200: return "200 OK";
+    case 206: return "206 Partial Content";
+    case 304: return "304 Not Modified";
+    case 400: return "400 Bad Request";
+    case 401: return "401 Unauthorized";
+    case 403: return "403 Forbidden";
+    case 404: return "404 Not Found";
+    case 405: return "405 Method Not Allowed";
+    case 411: return "411 Length Required";
+    case 413: return "413 Payload Too Large";
+    case 416: return "416 Range Not Satisfiable";
+    case 431: return "431 Request Header Fields Too Large";
+    case 501: return "501 Not Implemented";
+    case 505: return "505 HTTP Version Not Supported";
+    default: return "500 Internal Server Error";
+    }
+}
+
+void appendNumber(QByteArray& out, qint64 n)
+{
+    out += QByteArray::number(n);
+}
+
+} // namespace
+
+TVNHttpConnection::TVNHttpConnection(QTcpSocket* socket, TVNHttpServer* server)
+    : QObject(server)
+    , FServer(server)
+    , FSocket(socket)
+{
+    FSocket->setParent(this);
+    FSocket->setReadBufferSize(qint64(kMaxBuffered));
+    FSocket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    connect(FSocket, &QTcpSocket::readyRead, this, &TVNHttpConnection::OnReadyRead);
+    connect(FSocket, &QTcpSocket::bytesWritten, this, &TVNHttpConnection::OnBytesWritten);
+    connect(FSocket, &QTcpSocket::disconnected, this, &TVNHttpConnection::OnDisconnected);
+    connect(FSocket, &QTcpSocket::errorOccurred, this, [this] {
+        if (FSocket->state() == QAbstractSocket::UnconnectedState)
+            Closed();
+    });
+    FIn.reserve(4096);
+    Touch();
+}
+
+TVNHttpConnection::~TVNHttpConnection() = default;
+
+// ---------------------------------------------------------------------------------------------
+// Request data
+
+QString TVNHttpConnection::Method() const
+{
+    return QString::fromLatin1(FMethod);
+}
+
+QString TVNHttpConnection::Path() const
+{
+    return QString::fromUtf8(FPath);
+}
+
+QString TVNHttpConnection::Params() const
+{
+    return QString::fromUtf8(FParams);
+}
+
+QString TVNHttpConnection::Version() const
+{
+    return FVersion == 10 ? QStringLiteral("HTTP/1.0") : QStringLiteral("HTTP/1.1");
+}
+
+qint64 TVNHttpConnection::RequestContentLength() const
+{
+    return FContentLength;
+}
+
+QString TVNHttpConnection::RequestHeader(const char* name) const
+{
+    if (!FParser)
+        return QString();
+    const auto& fields = FParser->get();
+    const auto it = fields.find(boost::beast::string_view(name));
+    return it == fields.end() ? QString() : toQString(it->value());
+}
+
+QString TVNHttpConnection::RequestUserAgent() const
+{
+    return RequestHeader("User-Agent");
+}
+
+QString TVNHttpConnection::RequestHost() const
+{
+    return RequestHeader("Host");
+}
+
+QString TVNHttpConnection::RequestHostName() const
+{
+    const QString host = RequestHost();
+    if (host.startsWith(QLatin1Char('['))) {  // [::1]:9000
+        const int close = host.indexOf(QLatin1Char(']'));
+        return close < 0 ? host : host.left(close + 1);
+    }
+    const int colon = host.lastIndexOf(QLatin1Char(':'));
+    return colon < 0 ? host : host.left(colon);
+}
+
+QString TVNHttpConnection::RequestHostPort() const
+{
+    const QString host = RequestHost();
+    const int close = host.lastIndexOf(QLatin1Char(']'));
+    const int colon = host.lastIndexOf(QLatin1Char(':'));
+    return colon > close ? host.mid(colon + 1) : QString();
+}
+
+QString TVNHttpConnection::RequestCookies() const
+{
+    return RequestHeader("Cookie");
+}
+
+QString TVNHttpConnection::RequestContentType() const
+{
+    return RequestHeader("Content-Type");
+}
+
+QStringList TVNHttpConnection::RequestHeaderLines() const
+{
+    QStringList lines;
+    if (!FParser)
+        return lines;
+    for (const auto& field : FParser->get())
+        lines << toQString(field.name_string()) + QStringLiteral(": ") + toQString(field.value());
+    return lines;
+}
+
+QString TVNHttpConnection::GetPeerAddr() const
+{
+    return FSocket->peerAddress().toString();
+}
+
+quint16 TVNHttpConnection::GetPeerPort() const
+{
+    return FSocket->peerPort();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reading and dispatching requests
+
+void TVNHttpConnection::Touch()
+{
+    FLastActivityMs = FServer->NowMs();
+}
+
+void TVNHttpConnection::OnReadyRead()
+{
+    if (FClosing) {
+        // Closing: whatever the peer still sends is dropped.
+        char scratch[4096];
+        while (FSocket->read(scratch, sizeof scratch) > 0) {
+        }
+        return;
+    }
+    Pump();
+}
+
+void TVNHttpConnection::ReadSocket()
+{
+    const size_t unparsed = FIn.size() - FInPos;
+    if (unparsed >= kMaxBuffered)
+        return;
+    const qint64 available = FSocket->bytesAvailable();
+    if (available <= 0)
+        return;
+    if (FInPos > 0) {
+        FIn.erase(0, FInPos);
+        FInPos = 0;
+    }
+    const qint64 want = qMin(available, qint64(kMaxBuffered - unparsed));
+    const size_t old = FIn.size();
+    FIn.resize(old + size_t(want));
+    const qint64 got = FSocket->read(&FIn[old], want);
+    FIn.resize(old + size_t(qMax<qint64>(got, 0)));
+    Touch();
+}
+
+// The one place where input moves forward. Hooks and answers may call back into it; such calls
+// only ask for one more round of the loop that is already running.
+void TVNHttpConnection::Pump()
+{
+    if (FPumping) {
+        FPumpAgain = true;
+        return;
+    }
+    FPumping = true;
+    do {
+        FPumpAgain = false;
+        if (FClosing)
+            break;
+        ReadSocket();
+        while (!FClosing) {
+            if (FAnswer == TAnswerState::Complete && !FKeepAlive) {
+                // Nothing more to read for a connection that closes: the close drains the rest.
+                LingeringClose();
+                break;
+            }
+            if (FPhase == TPhase::Header) {
+                if (FInPos == FIn.size())
+                    break;
+                if (!FParser) {
+                    FParser.emplace();
+                    FParser->eager(false);
+                    FParser->header_limit(kHeaderLimit);
+                    // Bodies are ours to read and to limit. (Beast 1.74 compares a length with an
+                    // empty limit as "over the limit", so "no limit" is the largest number.)
+                    FParser->body_limit(std::numeric_limits<std::uint64_t>::max());
+                }
+                boost::beast::error_code ec;
+                const size_t used = FParser->put(boost::asio::buffer(FIn.data() + FInPos, FIn.size() - FInPos), ec);
+                FInPos += used;
+                if (ec == http::error::need_more)
+                    break;
+                if (ec) {
+                    Fail(ec == http::error::header_limit ? 431 : 400);
+                    break;
+                }
+                if (!FParser->is_header_done())
+                    break;
+                BeginRequest();
+                continue;
+            }
+            if (FPhase == TPhase::Body) {
+                if (FBodyLeft > 0 && FBodyMode == TBodyMode::Accept) {
+                    if (PostedDataAvailable() == 0)
+                        break;
+                    DeliverBody();
+                    if (FBodyLeft > 0)
+                        break;
+                } else if (FBodyLeft > 0) {
+                    const qint64 n = qMin<qint64>(FBodyLeft, qint64(FIn.size() - FInPos));
+                    FInPos += size_t(n);
+                    FBodyLeft -= n;
+                    if (FBodyLeft > 0)
+                        break;
+                }
+                FPhase = TPhase::Done;
+                continue;
+            }
+            // Done: the next request waits until this one's answer has gone out.
+            if (FAnswer != TAnswerState::Complete)
+                break;
+            FinishRequest();
+        }
+        if (FInPos == FIn.size()) {
+            FIn.clear();
+            FInPos = 0;
+        }
+    } while (FPumpAgain && !FClosing);
+    FPumping = false;
+}
+
+void TVNHttpConnection::BeginRequest()
+{
+    const auto& req = FParser->get();
+    FMethod = QByteArray(req.method_string().data(), int(req.method_string().size()));
+    const boost::beast::string_view target = req.target();
+    const auto question = target.find('?');
+    if (question == boost::beast::string_view::npos) {
+        FPath = QByteArray(target.data(), int(target.size()));
+        FParams.clear();
+    } else {
+        FPath = QByteArray(target.data(), int(question));
+        FParams = QByteArray(target.data() + question + 1, int(target.size() - question - 1));
+    }
+    FVersion = req.version();
+    FKeepAlive = req.keep_alive();
+    FContentLength = qint64(FParser->content_length().value_or(0));
+    FBodyLeft = FContentLength;
+    FBodyMode = TBodyMode::Discard;
+    FAnswer = TAnswerState::None;
+    FPhase = TPhase::Body;
+    FIsHead = req.method() == http::verb::head;
+    FPostedRawData = QByteArray();
+    FDataLen = 0;
+    FDocStream.reset();
+
+    if (FVersion != 10 && FVersion != 11) {
+        Fail(505);
+        return;
+    }
+    // Request bodies are known by their length (the handlers count toward Content-Length).
+    if (FParser->chunked()) {
+        Fail(411);
+        return;
+    }
+    const bool asteriskOptions = req.method() == http::verb::options && FPath == "*";
+    if (!FPath.startsWith('/') && !asteriskOptions) {
+        Fail(400);
+        return;
+    }
+
+    switch (req.method()) {
+    case http::verb::get:
+    case http::verb::head: {
+        QString relative;
+        THttpGetFlag flags = vnResolveDocPath(FPath, relative) == TDocPathKind::Outside ? hg403 : hgSendDoc;
+        if (!FIsHead)
+            RunDocumentHook(FServer->OnGetDocument, flags);
+        if (flags != hgAcceptData && FBodyLeft > kMaxDiscardBody)
+            FKeepAlive = false;
+        ApplyDecision(flags, false);
+        break;
+    }
+    case http::verb::post: {
+        THttpGetFlag flags = hg404;
+        RunDocumentHook(FServer->OnPostDocument, flags);
+        if (flags != hgAcceptData && FBodyLeft > kMaxDiscardBody)
+            FKeepAlive = false;
+        ApplyDecision(flags, true);
+        break;
+    }
+    case http::verb::options:
+        SendOptions();
+        break;
+    case http::verb::put:
+    case http::verb::delete_:
+    case http::verb::patch:
+    case http::verb::trace:
+        SendMethodNotAllowed();
+        break;
+    default:
+        FKeepAlive = false;
+        AnswerStatus(501);
+        break;
+    }
+    if (FBodyLeft == 0 && FPhase == TPhase::Body)
+        FPhase = TPhase::Done;
+}
+
+void TVNHttpConnection::RunDocumentHook(const THttpDocumentHook& hook, THttpGetFlag& flags)
+{
+    if (!hook)
+        return;
+    try {
+        hook(this, flags);
+    } catch (const std::exception& e) {
+        vnDebugMsg(QStringLiteral(" -> HTTP handler failed: ") + QString::fromUtf8(e.what()));
+    } catch (...) {
+        vnDebugMsg(QStringLiteral(" -> HTTP handler failed"));
+    }
+}
+
+void TVNHttpConnection::ApplyDecision(THttpGetFlag flags, bool isPost)
+{
+    if (FClosing || FAnswer != TAnswerState::None)
+        return;
+    switch (flags) {
+    case hgWillSendMySelf:
+        return;  // the handler answers (or streams, as the event channel does)
+    case hgAcceptData:
+        if (FBodyLeft > 0 && FServer->OnPostedData) {
+            FBodyMode = TBodyMode::Accept;
+            const QString expect = RequestHeader("Expect");
+            if (FVersion == 11 && expect.compare(QLatin1String("100-continue"), Qt::CaseInsensitive) == 0
+                && FIn.size() == FInPos)
+                Write(QByteArrayLiteral("HTTP/1.1 100 Continue\r\n\r\n"));
+        } else if (!FServer->OnPostedData) {
+            AnswerStatus(404);
+        }
+        return;  // with no body the handler answers when it is ready
+    case hgSendDoc:
+        if (isPost)
+            AnswerStatus(404);
+        else
+            SendDocument();
+        return;
+    case hgSendStream:
+        if (FDocStream) {
+            const qint64 length = FDocStream->size() - FDocStream->pos();
+            QByteArray head;
+            AppendHead(head, statusLine(200), FDocStreamType, length, QByteArray());
+            SendStream(std::move(FDocStream), head, length);
+        } else {
+            AnswerStatus(404);
+        }
+        return;
+    case hg404: AnswerStatus(404); return;
+    case hg403: AnswerStatus(403); return;
+    case hg401: AnswerStatus(401); return;
+    case hg400: AnswerStatus(400); return;
+    case hg501: AnswerStatus(501); return;
+    case hgSendDirList: AnswerStatus(403); return;
+    }
+}
+
+void TVNHttpConnection::DeliverBody()
+{
+    while (!FClosing && FBodyMode == TBodyMode::Accept && PostedDataAvailable() > 0) {
+        const qint64 before = FBodyLeft;
+        try {
+            FServer->OnPostedData(this);
+        } catch (...) {
+            vnDebugMsg(QStringLiteral(" -> HTTP posted-data handler failed"));
+            FBodyMode = TBodyMode::Discard;
+            if (Answerable())
+                AnswerStatus(500);
+            return;
+        }
+        if (FBodyLeft == before)
+            return;  // nothing taken: ask again when more arrives
+    }
+}
+
+void TVNHttpConnection::FinishRequest()
+{
+    if (!FKeepAlive) {
+        LingeringClose();
+        return;
+    }
+    FParser.reset();
+    FPhase = TPhase::Header;
+    FAnswer = TAnswerState::None;
+    FBodyMode = TBodyMode::Discard;
+    FBodyLeft = 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The body of an accepted request
+
+qint64 TVNHttpConnection::PostedDataAvailable() const
+{
+    if (FPhase != TPhase::Body || FBodyMode != TBodyMode::Accept)
+        return 0;
+    return qMin<qint64>(FBodyLeft, qint64(FIn.size() - FInPos));
+}
+
+qint64 TVNHttpConnection::Receive(char* dest, qint64 maxLen)
+{
+    const qint64 n = qMin(maxLen, PostedDataAvailable());
+    if (n <= 0)
+        return 0;
+    std::memcpy(dest, FIn.data() + FInPos, size_t(n));
+    FInPos += size_t(n);
+    FBodyLeft -= n;
+    Pump();
+    return n;
+}
+
+QByteArray TVNHttpConnection::ReceiveBody(qint64 maxLen)
+{
+    const qint64 available = PostedDataAvailable();
+    const qint64 n = maxLen < 0 ? available : qMin(maxLen, available);
+    QByteArray out(int(n), Qt::Uninitialized);
+    Receive(out.data(), n);
+    return out;
+}
+
+bool TVNHttpConnection::PostedDataComplete() const
+{
+    return FBodyLeft == 0;
+}
+
+void TVNHttpConnection::PostedDataReceived()
+{
+    FBodyMode = TBodyMode::Discard;
+    Pump();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Answers
+
+bool TVNHttpConnection::Answerable() const
+{
+    return !FClosing && FAnswer == TAnswerState::None;
+}
+
+void TVNHttpConnection::Write(const QByteArray& bytes)
+{
+    FSocket->write(bytes);
+    Touch();
+}
+
+void TVNHttpConnection::AppendHead(QByteArray& out, const QByteArray& status, const QByteArray& contentType,
+                                   qint64 contentLength, const QByteArray& extra) const
+{
+    out += FVersion == 10 ? "HTTP/1.0 " : "HTTP/1.1 ";
+    out += status;
+    out += "\r\n";
+    if (!contentType.isEmpty()) {
+        out += "Content-Type: ";
+        out += contentType;
+        out += "\r\n";
+    }
+    if (contentLength >= 0) {
+        out += "Content-Length: ";
+        appendNumber(out, contentLength);
+        out += "\r\nAccept-Ranges: bytes\r\n";
+    }
+    out += "Date: ";
+    out += vnHttpDateNow();
+    out += "\r\nServer: ";
+    out += kServerName;
+    out += FKeepAlive ? "\r\nConnection: keep-alive\r\n" : "\r\nConnection: close\r\n";
+    if (!extra.isEmpty()) {
+        out += extra;
+        if (!extra.endsWith("\r\n"))
+            out += "\r\n";
+    }
+    out += "\r\n";
+}
+
+void TVNHttpConnection::SendAnswer(const QByteArray& status, const QByteArray& contentType,
+                                   const QByteArray& extra, const QByteArray& body)
+{
+    QByteArray out;
+    out.reserve(256 + extra.size() + (FIsHead ? 0 : body.size()));
+    AppendHead(out, status, contentType, body.size(), extra);
+    if (!FIsHead)
+        out += body;
+    Write(out);
+    FAnswer = TAnswerState::Complete;
+    Pump();
+}
+
+void TVNHttpConnection::AnswerBytes(THttpGetFlag& flags, const QString& status, const QString& contentType,
+                                    const QString& header, const QByteArray& body)
+{
+    flags = hgWillSendMySelf;
+    if (!Answerable()) {
+        vnDebugMsg(QStringLiteral(" -> HTTP answer dropped: the request was answered or the connection closes"));
+        return;
+    }
+    SendAnswer(status.isEmpty() ? statusLine(200) : status.toUtf8(),
+               contentType.isEmpty() ? QByteArrayLiteral("text/html") : contentType.toUtf8(),
+               header.toUtf8(), body);
+}
+
+void TVNHttpConnection::AnswerStringEx(THttpGetFlag& flags, const QString& status, const QString& contentType,
+                                       const QString& header, const QString& body)
+{
+    AnswerBytes(flags, status, contentType, header, body.toUtf8());
+}
+
+void TVNHttpConnection::AnswerString(THttpGetFlag& flags, const QString& status, const QString& contentType,
+                                     const QString& header, const QString& body)
+{
+    AnswerBytes(flags, status, contentType, header, body.toLocal8Bit());
+}
+
+void TVNHttpConnection::AnswerStatus(int code)
+{
+    if (!Answerable())
+        return;
+    const QByteArray status = statusLine(code);
+    const QByteArray body = "<html><head><title>" + status + "</title></head><body><h1>" + status
+        + "</h1></body></html>\r\n";
+    SendAnswer(status, QByteArrayLiteral("text/html"), QByteArray(), body);
+}
+
+void TVNHttpConnection::Answer403()
+{
+    AnswerStatus(403);
+}
+
+void TVNHttpConnection::Answer404()
+{
+    AnswerStatus(404);
+}
+
+void TVNHttpConnection::SendOptions()
+{
+    if (!Answerable())
+        return;
+    QByteArray out;
+    AppendHead(out, statusLine(200), QByteArray(), 0, "Allow: " + kAllowedMethods);
+    Write(out);
+    FAnswer = TAnswerState::Complete;
+}
+
+void TVNHttpConnection::SendMethodNotAllowed()
+{
+    if (!Answerable())
+        return;
+    const QByteArray status = statusLine(405);
+    const QByteArray body = "<html><head><title>" + status + "</title></head><body><h1>" + status
+        + "</h1></body></html>\r\n";
+    SendAnswer(status, QByteArrayLiteral("text/html"), "Allow: " + kAllowedMethods, body);
+}
+
+bool TVNHttpConnection::SendRaw(const QByteArray& bytes)
+{
+    if (FClosing || FClosed)
+        return false;
+    return FSocket->write(bytes) == bytes.size() && (Touch(), true);
+}
+
+void TVNHttpConnection::AnswerComplete()
+{
+    if (FClosing || FAnswer != TAnswerState::None)
+        return;
+    FAnswer = TAnswerState::Complete;
+    Pump();
+}
+
+void TVNHttpConnection::SetDocStream(QIODevice* stream, const QByteArray& contentType)
+{
+    FDocStream.reset(stream);
+    FDocStreamType = contentType.isEmpty() ? QByteArrayLiteral("application/octet-stream") : contentType;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Closing
+
+void TVNHttpConnection::Fail(int code)
+{
+    FKeepAlive = false;
+    if (Answerable())
+        AnswerStatus(code);
+    LingeringClose();
+}
+
+void TVNHttpConnection::Close()
+{
+    LingeringClose();
+}
+
+// Closing with unread input would make the kernel reset the connection and the peer could lose
+// the answer; so the sending side is shut first and the rest of the input drained for a moment.
+void TVNHttpConnection::LingeringClose()
+{
+    if (FClosing || FClosed)
+        return;
+    FClosing = true;
+    FStream.reset();
+    if (FSocket->bytesToWrite() == 0)
+        ShutdownWrite();
+    QTimer::singleShot(kCloseCapMs, this, &TVNHttpConnection::Abort);
+}
+
+void TVNHttpConnection::ShutdownWrite()
+{
+    if (FClosed)
+        return;
+    ::shutdown(int(FSocket->socketDescriptor()), SHUT_WR);
+    QTimer::singleShot(kLingerMs, this, &TVNHttpConnection::Abort);
+}
+
+void TVNHttpConnection::OnBytesWritten()
+{
+    Touch();
+    if (FClosing) {
+        if (!FClosed && FSocket->bytesToWrite() == 0)
+            ShutdownWrite();
+        return;
+    }
+    if (FAnswer == TAnswerState::Streaming)
+        StreamMore();
+}
+
+void TVNHttpConnection::OnDisconnected()
+{
+    Closed();
+}
+
+void TVNHttpConnection::Abort()
+{
+    if (FClosed)
+        return;
+    FSocket->abort();
+    Closed();
+}
+
+void TVNHttpConnection::Closed()
+{
+    if (FClosed)
+        return;
+    FClosed = true;
+    FClosing = true;
+    FStream.reset();
+    FServer->ConnectionClosed(this);
+    deleteLater();
+}
+
+void TVNHttpConnection::CheckIdle(qint64 nowMs, qint64 idleLimitMs, qint64 transferLimitMs)
+{
+    if (FClosed)
+        return;
+    // A request whose handler keeps the answer (an event channel) stays until someone closes it.
+    if (FPhase == TPhase::Done && FAnswer == TAnswerState::None && !FClosing)
+        return;
+    const bool betweenRequests = FPhase == TPhase::Header && FIn.size() == FInPos;
+    const qint64 limit = betweenRequests ? idleLimitMs : transferLimitMs;
+    if (nowMs - FLastActivityMs > limit)
+        Abort();
+}

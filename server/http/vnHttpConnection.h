@@ -1,0 +1,170 @@
+// One client connection of the HTTP listener: parses requests as bytes arrive, hands each one to
+// the listener's hooks, sends the answers and serves static files. Lives across keep-alive
+// requests; the listener deletes it after the peer or the server closes it.
+#pragma once
+
+#include "vnHttpDocPath.h"
+#include "vnHttpTypes.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <boost/beast/http/empty_body.hpp>
+#include <boost/beast/http/parser.hpp>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+class QIODevice;
+class QTcpSocket;
+class TVNHttpServer;
+
+class TVNHttpConnection : public QObject
+{
+    Q_OBJECT
+
+public:
+    TVNHttpConnection(QTcpSocket* socket, TVNHttpServer* server);
+    ~TVNHttpConnection() override;
+
+    // --- fields kept here by the request handlers ---
+    QByteArray FPostedRawData; // the request body being collected (emptied at each new request)
+    int FDataLen = 0;          // body bytes collected into FPostedRawData
+    qint64 SseHandle = -1;     // window handle of the event channel this connection carries
+
+    // --- the current request ---
+    QString Method() const;           // "GET", "POST", ...
+    QString Path() const;             // raw path before "?", not decoded
+    QString Params() const;           // query text after "?"
+    QString Version() const;          // "HTTP/1.1" or "HTTP/1.0"
+    qint64 RequestContentLength() const;
+    bool KeepAlive() const { return FKeepAlive; }
+    void SetKeepAlive(bool keepAlive) { FKeepAlive = keepAlive; }
+    QString RequestUserAgent() const;
+    QString RequestHost() const;      // the Host header as sent
+    QString RequestHostName() const;  // Host without the port
+    QString RequestHostPort() const;  // the port of Host, empty when none is given
+    QString RequestCookies() const;
+    QString RequestContentType() const;
+    QString RequestHeader(const char* name) const; // any header value, empty when missing
+    QStringList RequestHeaderLines() const;        // raw "Name: value" lines
+    QString GetPeerAddr() const;
+    quint16 GetPeerPort() const;
+
+    // --- answers ---
+    // Sends a complete answer with a UTF-8 body. An empty status is "200 OK", an empty content type
+    // "text/html"; `header` holds extra header lines. Sets flags to hgWillSendMySelf.
+    void AnswerStringEx(THttpGetFlag& flags, const QString& status, const QString& contentType,
+                        const QString& header, const QString& body);
+    // The same with the body in the system's 8-bit code page.
+    void AnswerString(THttpGetFlag& flags, const QString& status, const QString& contentType,
+                      const QString& header, const QString& body);
+    // The same with a body that is already bytes.
+    void AnswerBytes(THttpGetFlag& flags, const QString& status, const QString& contentType,
+                     const QString& header, const QByteArray& body);
+    void Answer403();
+    void Answer404();
+    // A small HTML answer for a status code (400, 401, 403, 404, 405, 411, 413, 431, 501, 505).
+    void AnswerStatus(int code);
+    // Raw bytes on the connection (the event channel's head and events). False when closed.
+    bool SendRaw(const QByteArray& bytes);
+    // Ends an answer the handler sent itself with SendRaw, so that the next request is served.
+    void AnswerComplete();
+    // For hgSendStream: the stream (taken over) and its content type.
+    void SetDocStream(QIODevice* stream, const QByteArray& contentType);
+    // Closes after everything queued is sent.
+    void Close();
+    bool IsClosed() const { return FClosing || FClosed; }
+
+    // --- the body of a request accepted with hgAcceptData ---
+    // Bytes of the body that have arrived and were not taken yet.
+    qint64 PostedDataAvailable() const;
+    // Takes up to maxLen arrived body bytes into dest; returns how many.
+    qint64 Receive(char* dest, qint64 maxLen);
+    // Takes up to maxLen (all when negative) arrived body bytes.
+    QByteArray ReceiveBody(qint64 maxLen = -1);
+    // True once every byte of the declared body has been taken.
+    bool PostedDataComplete() const;
+    // The handler has what it wants: the rest of the body, if any, is read and dropped.
+    void PostedDataReceived();
+
+    TVNHttpServer* Server() const { return FServer; }
+    QTcpSocket* Socket() const { return FSocket; }
+
+    // Used by the listener.
+    void Abort();
+    void CheckIdle(qint64 nowMs, qint64 idleLimitMs, qint64 transferLimitMs);
+
+private:
+    enum class TPhase { Header, Body, Done };
+    enum class TBodyMode { Discard, Accept };
+    enum class TAnswerState { None, Streaming, Complete };
+
+    void OnReadyRead();
+    void OnBytesWritten();
+    void OnDisconnected();
+    void Pump();
+    void ReadSocket();
+    void BeginRequest();
+    void ApplyDecision(THttpGetFlag flags, bool isPost);
+    void RunDocumentHook(const THttpDocumentHook& hook, THttpGetFlag& flags);
+    void DeliverBody();
+    void FinishRequest();
+    void Fail(int code);
+    void LingeringClose();
+    void ShutdownWrite();
+    void Closed();
+    void Touch();
+    void Write(const QByteArray& bytes);
+
+    // Answer heads.
+    bool Answerable() const;
+    void AppendHead(QByteArray& out, const QByteArray& status, const QByteArray& contentType,
+                    qint64 contentLength, const QByteArray& extra) const;
+    void SendAnswer(const QByteArray& status, const QByteArray& contentType, const QByteArray& extra,
+                    const QByteArray& body);
+    void SendOptions();
+    void SendMethodNotAllowed();
+
+    // Static files (vnHttpStatic.cpp).
+    void SendDocument();
+    void SendStream(std::unique_ptr<QIODevice> stream, const QByteArray& head, qint64 length);
+    void StreamMore();
+
+    TVNHttpServer* FServer;
+    QTcpSocket* FSocket;
+
+    std::string FIn;   // received bytes; FInPos is where parsing stands
+    size_t FInPos = 0;
+    std::optional<boost::beast::http::request_parser<boost::beast::http::empty_body>> FParser;
+
+    TPhase FPhase = TPhase::Header;
+    TBodyMode FBodyMode = TBodyMode::Discard;
+    TAnswerState FAnswer = TAnswerState::None;
+    qint64 FBodyLeft = 0;   // declared body bytes not yet taken from FIn
+    bool FPumping = false;
+    bool FPumpAgain = false;
+    bool FClosing = false;
+    bool FClosed = false;
+    bool FIsHead = false;
+
+    // Facts of the current request.
+    QByteArray FMethod;
+    QByteArray FPath;
+    QByteArray FParams;
+    unsigned FVersion = 11;
+    bool FKeepAlive = true;
+    qint64 FContentLength = 0;
+
+    // Static file being streamed.
+    std::unique_ptr<QIODevice> FStream;
+    qint64 FStreamLeft = 0;
+    QByteArray FChunk;  // reused for every piece of a streamed file
+    std::unique_ptr<QIODevice> FDocStream;
+    QByteArray FDocStreamType;
+
+    qint64 FLastActivityMs = 0;
+};

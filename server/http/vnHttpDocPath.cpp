@@ -1,0 +1,114 @@
+#include "vnHttpDocPath.h"
+
+#include <QList>
+
+namespace {
+
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// Percent sequences that are not two hexadecimal digits stay as they are.
+QByteArray percentDecode(const QByteArray& in)
+{
+    QByteArray out;
+    out.reserve(in.size());
+    for (int i = 0; i < in.size(); ++i) {
+        const char c = in[i];
+        if (c == '%' && i + 2 < in.size() && hexValue(in[i + 1]) >= 0 && hexValue(in[i + 2]) >= 0) {
+            out += char(hexValue(in[i + 1]) * 16 + hexValue(in[i + 2]));
+            i += 2;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+bool parseNumber(const QByteArray& text, qint64& value)
+{
+    if (text.isEmpty() || text.size() > 18)
+        return false;
+    value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            return false;
+        value = value * 10 + (c - '0');
+    }
+    return true;
+}
+
+} // namespace
+
+TDocPathKind vnResolveDocPath(const QByteArray& rawPath, QString& relative)
+{
+    QByteArray decoded = percentDecode(rawPath);
+    if (decoded.contains('\0'))
+        return TDocPathKind::Invalid;
+    decoded.replace('\\', '/');
+
+    QList<QByteArray> kept;
+    const QList<QByteArray> segments = decoded.split('/');
+    for (const QByteArray& segment : segments) {
+        if (segment.isEmpty() || segment == ".")
+            continue;
+        if (segment == "..") {
+            if (kept.isEmpty())
+                return TDocPathKind::Outside;
+            kept.removeLast();
+            continue;
+        }
+        kept.append(segment);
+    }
+    QByteArray joined = kept.join('/');
+    if (!joined.isEmpty() && (decoded.endsWith('/') || decoded.endsWith("/.") || decoded.endsWith("/..")))
+        joined += '/';
+    relative = QString::fromUtf8(joined);
+    return TDocPathKind::Inside;
+}
+
+TRangeKind vnParseRange(const QByteArray& header, qint64 size, qint64& first, qint64& last)
+{
+    const QByteArray text = header.trimmed();
+    if (!text.toLower().startsWith("bytes="))
+        return TRangeKind::None;
+    const QByteArray spec = text.mid(6).trimmed();
+    if (spec.contains(','))
+        return TRangeKind::None;
+    const int dash = spec.indexOf('-');
+    if (dash < 0)
+        return TRangeKind::None;
+    const QByteArray a = spec.left(dash).trimmed();
+    const QByteArray b = spec.mid(dash + 1).trimmed();
+
+    if (a.isEmpty()) {  // suffix: the last n bytes
+        qint64 n = 0;
+        if (!parseNumber(b, n))
+            return TRangeKind::None;
+        if (n == 0 || size == 0)
+            return TRangeKind::Unsatisfiable;
+        first = n >= size ? 0 : size - n;
+        last = size - 1;
+        return TRangeKind::Single;
+    }
+    qint64 from = 0;
+    if (!parseNumber(a, from))
+        return TRangeKind::None;
+    qint64 to = size - 1;
+    if (!b.isEmpty()) {
+        if (!parseNumber(b, to) || to < from)
+            return TRangeKind::None;
+    }
+    if (from >= size)
+        return TRangeKind::Unsatisfiable;
+    first = from;
+    last = qMin(to, size - 1);
+    return TRangeKind::Single;
+}

@@ -1,0 +1,78 @@
+// The HTTP listener: one port on all IPv4 interfaces, one TVNHttpConnection per client, the
+// request hooks of the main window and the settings of static file serving.
+#pragma once
+
+#include "vnHttpMime.h"
+#include "vnHttpTypes.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QTimer>
+
+class QTcpServer;
+class TVNHttpConnection;
+
+class TVNHttpServer : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TVNHttpServer(QObject* parent = nullptr);
+    ~TVNHttpServer() override;
+
+    // Listens on 0.0.0.0:port (0 picks a free port, see ServerPort). False when the port is in
+    // use, the address is not available or access is denied. Can be called again after Stop.
+    bool Start(quint16 port);
+    // Stops listening and closes every client connection; the object stays for a later Start.
+    void Stop();
+    bool IsListening() const;
+    quint16 ServerPort() const;
+    QString ErrorString() const { return FError; }
+
+    // Static files come from here (the program folder, ending in "/").
+    void SetDocRoot(const QString& root);
+    QString DocRoot() const { return FDocRoot; }
+    QString DefaultDoc() const { return FDefaultDoc; }
+    void SetDefaultDoc(const QString& name) { FDefaultDoc = name; }
+    TVNMimeTypes& MimeTypes() { return FMimeTypes; }
+    const TVNMimeTypes& MimeTypes() const { return FMimeTypes; }
+
+    // Idle connections between requests are closed after this (a day: open pages keep theirs);
+    // a request that stalls half-way after the transfer limit.
+    void SetKeepAliveTimeSec(int seconds) { FKeepAliveTimeSec = seconds; }
+    void SetKeepAliveTimeXferSec(int seconds) { FKeepAliveTimeXferSec = seconds; }
+
+    int ConnectionCount() const { return int(FConnections.size()); }
+
+    // Request hooks, all called on the main thread. GET gets hgSendDoc preset (hg403 when the
+    // path leaves the document root), POST gets hg404. Without a hook GET serves files and POST
+    // answers 404. OnPostedData is called whenever body bytes arrive for a request accepted with
+    // hgAcceptData. OnConnectionClosed runs once per connection, just before it is deleted.
+    THttpDocumentHook OnGetDocument;
+    THttpDocumentHook OnPostDocument;
+    THttpConnectionHook OnPostedData;
+    THttpConnectionHook OnConnectionClosed;
+
+    // Used by the connections.
+    qint64 NowMs() const { return FClock.elapsed(); }
+    QString CanonicalDocRoot() const;
+    void ConnectionClosed(TVNHttpConnection* connection);
+
+private:
+    void OnNewConnection();
+    void SweepIdle();
+
+    QTcpServer* FListener;
+    QSet<TVNHttpConnection*> FConnections;
+    QString FDocRoot;
+    mutable QString FCanonicalRoot;
+    QString FDefaultDoc = QStringLiteral("index.html");
+    TVNMimeTypes FMimeTypes;
+    QString FError;
+    int FKeepAliveTimeSec = 86400;
+    int FKeepAliveTimeXferSec = 1800;
+    QElapsedTimer FClock;
+    QTimer FSweepTimer;
+};
