@@ -1,0 +1,30 @@
+// Calls into direct-API modules: modules in apps/ that export vnDirectInteraction (one text in,
+// one text out, no form). The module is loaded for the one call and released right after it.
+#pragma once
+
+#include <QString>
+
+enum class TVNDirectOutcome {
+    Answered,   // the module answered; text is its answer
+    NoLibrary,  // no module file of that name inside apps/ (text "no library")
+    NoExport,   // the file exists but cannot be loaded or has no vnDirectInteraction (text "no library")
+    Failed      // the module threw; text is empty
+};
+
+struct TVNDirectAnswer
+{
+    TVNDirectOutcome outcome = TVNDirectOutcome::NoLibrary;
+    QString text;
+};
+
+// The answer of every direct call that finds no usable module.
+QString vnNoLibraryText();
+
+// Calls vnDirectInteraction of the module `moduleName` (relative to apps/, as the client names
+// it: "api.dll", "sub\\api.dll"; matched without regard to case; never outside apps/) with
+// `argument`. When the module answered and `jsonProbe` contains "json=1", gContentType becomes
+// "application/json". Module exceptions are caught and logged, never passed on.
+TVNDirectAnswer vnCallDirect(const QString& moduleName, const QString& argument,
+                             const QString& jsonProbe);
+// The same with the argument as the text that is probed for "json=1".
+TVNDirectAnswer vnCallDirect(const QString& moduleName, const QString& argument);

@@ -1,0 +1,26 @@
+// Finding module files inside a module folder (apps/, vcls/, publics/).
+//
+// Names come from clients ("MyApp", "sub\\api.dll") and are matched without regard to letter
+// case, as the Windows file system does. A name never reaches a file outside its folder.
+#pragma once
+
+#include <QString>
+
+// The name in its safe relative form: back slashes as "/", "." and empty parts dropped.
+// Empty when the name is absolute, climbs out ("..") or carries characters no module name has
+// (NUL, ":", "*", "?").
+QString vnSafeModuleName(const QString& name);
+
+// The absolute path of the existing file that `name` (relative to `folder`) names, with the
+// letter case as it is on disk; empty when there is none or when the name (or a symbolic link
+// on the way) leads outside `folder`. The exact spelling is tried first; otherwise every part
+// of the name is matched without regard to case against a cached listing of its folder.
+// Among several spellings of one name on disk the first in code-point order wins.
+QString vnFindModuleFile(const QString& folder, const QString& name);
+
+// The entry of `dir` whose name equals `fileName` without regard to case (exact spelling
+// preferred); empty when there is none. `dir` is trusted (already inside the module folder).
+QString vnFindInFolder(const QString& dir, const QString& fileName);
+
+// The folder of application and direct-API modules: gAppDir + "apps".
+QString vnAppsFolder();

@@ -1,0 +1,82 @@
+// Direct-API calls: one text in, one text out, the module loaded only for the call.
+#include "modules_test_kit.h"
+#include "vnDirectApi.h"
+
+using modtest::TProgramFolder;
+
+class DirectApi : public TProgramFolder
+{
+protected:
+    void SetUp() override
+    {
+        TProgramFolder::SetUp();
+        install("modtest_v7", "api.dll");
+        install("modtest_v3", "Sub/Api.dll");
+        install("modtest_noexport", "noexport.dll");
+        install("modtest_v0", "../outside.dll");
+    }
+};
+
+TEST_F(DirectApi, AnswersAndFailures)
+{
+    using O = TVNDirectOutcome;
+    const struct {
+        const char* module;
+        const char* argument;
+        O outcome;
+        const char* text;
+    } cases[] = {
+        {"api.dll", "hello", O::Answered, "v7:hello"},
+        {"API.DLL", "", O::Answered, "v7:"},
+        {"sub\\api.dll", "x=1", O::Answered, "v3:x=1"},
+        {"api.dll", "null", O::Answered, ""},
+        {"missing.dll", "hello", O::NoLibrary, "no library"},
+        {"../outside.dll", "hello", O::NoLibrary, "no library"},
+        {"noexport.dll", "hello", O::NoExport, "no library"},
+        {"api.dll", "throw std", O::Failed, ""},
+        {"api.dll", "throw other", O::Failed, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.module) + " " + c.argument);
+        const TVNDirectAnswer answer = vnCallDirect(c.module, c.argument);
+        EXPECT_EQ(answer.outcome, c.outcome);
+        EXPECT_EQ(answer.text, QString::fromUtf8(c.text));
+        EXPECT_EQ(gContentType, QString());
+    }
+    // Nothing stays loaded after a call, whatever happened in it.
+    for (const char* file : {"api.dll", "Sub/Api.dll", "noexport.dll"})
+        EXPECT_FALSE(vnModuleFileHeld(inApps(file))) << file;
+}
+
+TEST_F(DirectApi, TextCrossesTheBoundaryAsUtf16)
+{
+    const QString text = QStringLiteral("数据 \"quoted\" é 😀");
+    EXPECT_EQ(vnCallDirect("api.dll", text).text, QStringLiteral("v7:") + text);
+}
+
+TEST_F(DirectApi, JsonMarkSetsTheContentType)
+{
+    EXPECT_EQ(vnCallDirect("api.dll", "a=1&json=1").outcome, TVNDirectOutcome::Answered);
+    EXPECT_EQ(gContentType, "application/json");
+
+    // The probed text may differ from the argument (the body of a WeChat call, for example).
+    gContentType.clear();
+    vnCallDirect("api.dll", "{\"data\":\"\"}", "json=1");
+    EXPECT_EQ(gContentType, "application/json");
+    gContentType.clear();
+    vnCallDirect("api.dll", "json=1", "plain");
+    EXPECT_EQ(gContentType, QString());
+
+    // No answer, no JSON content type.
+    vnCallDirect("missing.dll", "json=1");
+    vnCallDirect("api.dll", "throw std", "json=1");
+    EXPECT_EQ(gContentType, QString());
+}
+
+TEST_F(DirectApi, ModuleFailuresAreLogged)
+{
+    vnCallDirect("api.dll", "throw std");
+    EXPECT_TRUE(modtest::capturedLog().join('\n').contains("module failure"));
+    vnCallDirect("noexport.dll", "");
+    EXPECT_TRUE(modtest::capturedLog().last().contains("vnDirectInteraction"));
+}
