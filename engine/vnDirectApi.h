@@ -24,6 +24,15 @@ QString vnNoLibraryText();
 // it: "api.dll", "sub\\api.dll"; matched without regard to case; never outside apps/) with
 // `argument`. When the module answered and `jsonProbe` contains "json=1", gContentType becomes
 // "application/json". Module exceptions are caught and logged, never passed on.
+//
+// What the callers pass (".wx" paths are named with ".dll" instead):
+//   message {"m":"direct"}    module n + ".dll", argument and probe = data
+//   GET  x.dll                argument and probe = the query parameters
+//   GET  x.wx                 argument {"data": query parameters}, probe = the query parameters
+//   POST x.dll                argument and probe = the body
+//   POST x.wx                 argument {"path","params","data"}, probe = the body
+// The request processor turns NoExport and Failed into its step's error code and an empty
+// answer; the POST roads can answer `text` as it is.
 TVNDirectAnswer vnCallDirect(const QString& moduleName, const QString& argument,
                              const QString& jsonProbe);
 // The same with the argument as the text that is probed for "json=1".
