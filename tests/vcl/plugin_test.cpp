@@ -57,8 +57,10 @@ void runInstance(TLogWindow& window)
   Application()->SetMainForm(nullptr);
 
   ASSERT_EQ(dlclose(module), 0);
+#ifndef __SANITIZE_ADDRESS__  // the sanitizer runtime keeps closed modules mapped
   // Built with -fno-gnu-unique, the module really leaves the process.
   EXPECT_EQ(dlopen(VCL_TEST_APP, RTLD_NOW | RTLD_NOLOAD), nullptr);
+#endif
 }
 }  // namespace
 
