@@ -344,8 +344,8 @@ void TVNHttpConnection::BeginRequest()
     switch (req.method()) {
     case http::verb::get:
     case http::verb::head: {
-        QString relative;
-        THttpGetFlag flags = vnResolveDocPath(FPath, relative) == TDocPathKind::Outside ? hg403 : hgSendDoc;
+        FDocKind = vnResolveDocPath(FPath, FDocRelative);
+        THttpGetFlag flags = FDocKind == TDocPathKind::Outside ? hg403 : hgSendDoc;
         if (!FIsHead)
             RunDocumentHook(FServer->OnGetDocument, flags);
         if (flags != hgAcceptData && FBodyLeft > kMaxDiscardBody)

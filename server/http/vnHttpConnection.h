@@ -158,6 +158,8 @@ private:
     unsigned FVersion = 11;
     bool FKeepAlive = true;
     qint64 FContentLength = 0;
+    TDocPathKind FDocKind = TDocPathKind::Invalid; // the path against the document root (GET, HEAD)
+    QString FDocRelative;
 
     // Static file being streamed.
     std::unique_ptr<QIODevice> FStream;

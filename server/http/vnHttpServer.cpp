@@ -12,8 +12,9 @@ namespace {
 
 // Connections not yet accepted while the main thread is busy.
 constexpr int kListenBacklog = 5;
-// Idle limits are checked this often; the limits themselves are minutes to a day.
+// Idle limits are checked this often at most; the limits themselves are minutes to a day.
 constexpr int kSweepIntervalMs = 15000;
+constexpr int kMinSweepIntervalMs = 100;
 
 QString withTrailingSlash(QString path)
 {
@@ -31,7 +32,7 @@ TVNHttpServer::TVNHttpServer(QObject* parent)
     FClock.start();
     FListener->setListenBacklogSize(kListenBacklog);
     connect(FListener, &QTcpServer::newConnection, this, &TVNHttpServer::OnNewConnection);
-    FSweepTimer.setInterval(kSweepIntervalMs);
+    UpdateSweepInterval();
     connect(&FSweepTimer, &QTimer::timeout, this, &TVNHttpServer::SweepIdle);
 
     const QString appDir = gAppDir.isEmpty() ? QCoreApplication::applicationDirPath() : gAppDir;
@@ -118,6 +119,25 @@ void TVNHttpServer::ConnectionClosed(TVNHttpConnection* connection)
             // A hook's failure must not keep the connection alive or take the server down.
         }
     }
+}
+
+void TVNHttpServer::SetKeepAliveTimeSec(int seconds)
+{
+    FKeepAliveTimeSec = qMax(1, seconds);
+    UpdateSweepInterval();
+}
+
+void TVNHttpServer::SetKeepAliveTimeXferSec(int seconds)
+{
+    FKeepAliveTimeXferSec = qMax(1, seconds);
+    UpdateSweepInterval();
+}
+
+// Checking four times per shortest limit keeps a connection at most a quarter late.
+void TVNHttpServer::UpdateSweepInterval()
+{
+    const qint64 shortest = qint64(qMin(FKeepAliveTimeSec, FKeepAliveTimeXferSec)) * 1000;
+    FSweepTimer.setInterval(int(qBound(qint64(kMinSweepIntervalMs), shortest / 4, qint64(kSweepIntervalMs))));
 }
 
 void TVNHttpServer::SweepIdle()

@@ -41,8 +41,8 @@ public:
 
     // Idle connections between requests are closed after this (a day: open pages keep theirs);
     // a request that stalls half-way after the transfer limit.
-    void SetKeepAliveTimeSec(int seconds) { FKeepAliveTimeSec = seconds; }
-    void SetKeepAliveTimeXferSec(int seconds) { FKeepAliveTimeXferSec = seconds; }
+    void SetKeepAliveTimeSec(int seconds);
+    void SetKeepAliveTimeXferSec(int seconds);
 
     int ConnectionCount() const { return int(FConnections.size()); }
 
@@ -63,6 +63,7 @@ public:
 private:
     void OnNewConnection();
     void SweepIdle();
+    void UpdateSweepInterval();
 
     QTcpServer* FListener;
     QSet<TVNHttpConnection*> FConnections;

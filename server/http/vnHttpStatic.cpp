@@ -22,8 +22,7 @@ void TVNHttpConnection::SendDocument()
 {
     if (!Answerable())
         return;
-    QString relative;
-    const TDocPathKind kind = vnResolveDocPath(FPath, relative);
+    const TDocPathKind kind = FDocKind;
     if (kind == TDocPathKind::Outside) {
         AnswerStatus(403);
         return;
@@ -33,7 +32,7 @@ void TVNHttpConnection::SendDocument()
         return;
     }
 
-    QString fileName = FServer->DocRoot() + relative;
+    QString fileName = FServer->DocRoot() + FDocRelative;
     QFileInfo info(fileName);
     if (info.isDir()) {
         if (!fileName.endsWith(QLatin1Char('/')))

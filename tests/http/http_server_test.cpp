@@ -350,3 +350,22 @@ TEST_F(Http, HandlerCanKeepTheAnswerOpenAndPushRawBytes)
     RunWithServer([] {});
     EXPECT_EQ(channel, nullptr);  // the closed hook let go of it
 }
+
+TEST_F(Http, IdleAndStalledConnectionsAreClosedAfterTheirLimits)
+{
+    server.SetKeepAliveTimeSec(1);
+    server.SetKeepAliveTimeXferSec(1);
+    bool idleClosed = false, stalledClosed = false;
+    RunWithServer([&] {
+        TTestClient idle, stalled;
+        ASSERT_TRUE(idle.Connect(port));
+        ASSERT_TRUE(idle.Send("GET /app.js HTTP/1.1\r\nHost: x\r\n\r\n"));
+        idle.Read();
+        ASSERT_TRUE(stalled.Connect(port));
+        ASSERT_TRUE(stalled.Send("GET /app.js HTTP/1.1\r\nHo"));  // never finished
+        idleClosed = idle.WaitClosed(4000);
+        stalledClosed = stalled.WaitClosed(4000);
+    });
+    EXPECT_TRUE(idleClosed);
+    EXPECT_TRUE(stalledClosed);
+}
