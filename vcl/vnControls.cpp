@@ -17,6 +17,9 @@ void TControl::SetParent(TWinControl* AParent)
 {
   if (AParent == FParent || AParent == this)
     return;
+  // A container cannot go inside one of its own children.
+  if (auto* self = qobject_cast<TWinControl*>(this); self && AParent && self->ContainsControl(AParent))
+    return;
   if (FParent)
     FParent->RemoveControl(this);
   if (AParent)

@@ -46,6 +46,9 @@ TEST(Controls, ParentIsSeparateFromOwner)
   EXPECT_TRUE(form.ContainsControl(button));
   EXPECT_FALSE(panel->ContainsControl(&form));
 
+  panel->SetParent(qobject_cast<TWinControl*>(button));  // no cycles
+  EXPECT_EQ(panel->Parent(), &form);
+
   button->SetParent(&form);
   EXPECT_EQ(names(panel), QStringList());
   EXPECT_EQ(names(&form), QStringList({"Panel1", "Button1"}));
