@@ -6,6 +6,7 @@
 #include "vnLog.h"
 #include "vnMsgMonitor.h"
 #include "http/vnHttpServer.h"
+#include "vnVcl.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -98,6 +99,8 @@ TMainForm::TMainForm(const QString& appDir, const QStringList& args, QWidget* pa
 {
     MainForm = this;
     setObjectName(QStringLiteral("MainForm"));
+    // Modules reach AddDebugMsg, SendWMMsg and SendMsgToForm through the application object.
+    Application()->SetMainForm(this);
     FMirrorDebug = vnDebugFromEnvironment();
 
     FConfirm = [this](const QString& text) {
@@ -106,7 +109,7 @@ TMainForm::TMainForm(const QString& appDir, const QStringList& args, QWidget* pa
         return box.exec() == QMessageBox::Ok;
     };
     FOpenUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
-    FTerminate = [] { QCoreApplication::quit(); };
+    FTerminate = [] { Application()->Terminate(); };
 
     BuildControls();
     vnSetDebugSink(&debugSink);
@@ -116,6 +119,8 @@ TMainForm::TMainForm(const QString& appDir, const QStringList& args, QWidget* pa
 TMainForm::~TMainForm()
 {
     FormDestroy();
+    delete Panel_Forms;
+    Panel_Forms = nullptr;
     if (MainForm == this) {
         vnSetDebugOn(false);
         vnSetDebugSink(nullptr);
@@ -152,9 +157,10 @@ void TMainForm::BuildControls()
     layout->addWidget(PageControl, 1);
     connect(PageControl, &QTabWidget::currentChanged, this, [this] { UpdateDebugSwitch(); });
 
-    // Live instances are parented here; it is never shown.
-    Panel_Forms = panel(QStringLiteral("Panel_Forms"), central);
-    Panel_Forms->hide();
+    // Live instances (forms of the component library) are parented here; it is never shown.
+    Panel_Forms = new TPanel(nullptr);
+    Panel_Forms->SetName(QStringLiteral("Panel_Forms"));
+    Panel_Forms->SetVisible(false);
 
     Panel_Progress = panel(QStringLiteral("Panel_Progress"), central);
     Panel_Progress->resize(300, 137);
@@ -616,15 +622,16 @@ void TMainForm::PopItem_ShowClick()
 
 // --- browser pages ---
 
-// The start page of this server lists what it offers; the documentation is served beside it.
+// Both pages are served by this server itself: the demo application "controls" and the start
+// page of the program folder, where the documentation of an installation lives.
 QString TMainForm::DemoUrl(int port)
 {
-    return QStringLiteral("http://127.0.0.1:%1/").arg(port);
+    return QStringLiteral("http://127.0.0.1:%1/controls").arg(port);
 }
 
 QString TMainForm::DocUrl(int port)
 {
-    return QStringLiteral("http://127.0.0.1:%1/dist/doc/index.html").arg(port);
+    return QStringLiteral("http://127.0.0.1:%1/").arg(port);
 }
 
 void TMainForm::SpeedButton_demosClick()

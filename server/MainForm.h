@@ -22,6 +22,7 @@ class QTableWidget;
 class QTimer;
 class QToolButton;
 class TFileListBox;
+class TPanel;
 class TVNHttpServer;
 
 class TMainForm : public QMainWindow
@@ -88,7 +89,7 @@ public:
     QToolButton* SpeedButton_AccountEdit = nullptr;
     QToolButton* SpeedButton_AccountDelete = nullptr;
     QWidget* TabSheet_Help = nullptr;
-    QWidget* Panel_Forms = nullptr;
+    TPanel* Panel_Forms = nullptr;             // parent of every live instance, never shown
     QWidget* Panel_Progress = nullptr;
     QLabel* Panel_Title = nullptr;
     QProgressBar* ProgressBar = nullptr;

@@ -2,6 +2,7 @@
 #include "MainForm.h"
 #include "accounts/Account.h"
 #include "accounts/vnDM.h"
+#include "vnVcl.h"
 
 #include <QApplication>
 #include <QNetworkProxy>
@@ -23,6 +24,8 @@ int main(int argc, char* argv[])
     QApplication::setQuitOnLastWindowClosed(false);
     // Keeps Qt Network from starting its proxy-lookup thread: the process stays on one thread.
     QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+
+    Application()->SetTitle(QStringLiteral("Vorna Server"));
 
     QStringList args = QApplication::arguments();
     args.removeFirst();

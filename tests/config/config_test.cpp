@@ -7,6 +7,7 @@
 #include "vnTestKit.h"
 
 #include <QPlainTextEdit>
+#include <QSpinBox>
 #include <gtest/gtest.h>
 
 #include <memory>

@@ -4,6 +4,7 @@
 #include "vnGlobals.h"
 #include "vnLog.h"
 #include "vnMsgMonitor.h"
+#include "vnVcl.h"
 #include "vnTestKit.h"
 
 #include <QLabel>
@@ -12,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QSpinBox>
+#include <QSystemTrayIcon>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -271,6 +273,10 @@ TEST_F(Window, DebugLogKeepsLinesOnlyWhileDebugTabShows)
     EXPECT_TRUE(memoText(w).endsWith(" after clear"));
     EXPECT_EQ(w->Memo_msg->blockCount(), 1);
 
+    // Modules log through the application object, by the operation's name.
+    EXPECT_TRUE(Application()->AddDebugMsg("from a module"));
+    EXPECT_TRUE(memoText(w).endsWith(" from a module"));
+
     w->PageControl->setCurrentWidget(w->TabSheet_Account);
     EXPECT_FALSE(vnDebugOn());
     w->AddDebugMsg("hidden again");
@@ -330,7 +336,7 @@ TEST_F(Window, CreationPreparesTheProgramFolder)
     EXPECT_TRUE(QDir(dir.Path() + "publics").exists());
     EXPECT_EQ(w->windowTitle(), QStringLiteral("VornaServer v20251230"));
     EXPECT_EQ(w->Label_Hours->text(), QStringLiteral("run"));
-    EXPECT_TRUE(w->Panel_Forms->isHidden());
+    EXPECT_FALSE(w->Panel_Forms->Visible());
     EXPECT_EQ(w->findChild<QObject*>("StringGrid_Account") != nullptr, true);
 
     w->show();
