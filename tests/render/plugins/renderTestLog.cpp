@@ -1,0 +1,7 @@
+#include "renderTestLog.h"
+
+QStringList& vnRenderTestLog()
+{
+    static QStringList log;
+    return log;
+}
