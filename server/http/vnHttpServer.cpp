@@ -4,6 +4,7 @@
 #include "vnGlobals.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -87,6 +88,7 @@ void TVNHttpServer::SetDocRoot(const QString& root)
 {
     FDocRoot = withTrailingSlash(root);
     FCanonicalRoot.clear();
+    FCanonicalRootNative.clear();
 }
 
 QString TVNHttpServer::CanonicalDocRoot() const
@@ -94,10 +96,18 @@ QString TVNHttpServer::CanonicalDocRoot() const
     // Resolved on first use: the folder may be created after SetDocRoot.
     if (FCanonicalRoot.isEmpty()) {
         const QString canonical = QFileInfo(FDocRoot).canonicalFilePath();
-        if (!canonical.isEmpty())
+        if (!canonical.isEmpty()) {
             FCanonicalRoot = withTrailingSlash(canonical);
+            FCanonicalRootNative = QFile::encodeName(FCanonicalRoot);
+        }
     }
     return FCanonicalRoot;
+}
+
+QByteArray TVNHttpServer::CanonicalDocRootNative() const
+{
+    CanonicalDocRoot();
+    return FCanonicalRootNative;
 }
 
 void TVNHttpServer::OnNewConnection()

@@ -58,6 +58,7 @@ public:
     // Used by the connections.
     qint64 NowMs() const { return FClock.elapsed(); }
     QString CanonicalDocRoot() const;
+    QByteArray CanonicalDocRootNative() const; // the same in file-system bytes, ending in "/"
     void ConnectionClosed(TVNHttpConnection* connection);
 
 private:
@@ -69,6 +70,7 @@ private:
     QSet<TVNHttpConnection*> FConnections;
     QString FDocRoot;
     mutable QString FCanonicalRoot;
+    mutable QByteArray FCanonicalRootNative;
     QString FDefaultDoc = QStringLiteral("index.html");
     TVNMimeTypes FMimeTypes;
     QString FError;

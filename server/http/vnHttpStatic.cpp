@@ -6,8 +6,15 @@
 #include "vnHttpServer.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QTcpSocket>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -32,27 +39,31 @@ void TVNHttpConnection::SendDocument()
         return;
     }
 
+    // Plain stat and realpath: QFileInfo would convert the time to local time and query twice.
     QString fileName = FServer->DocRoot() + FDocRelative;
-    QFileInfo info(fileName);
-    if (info.isDir()) {
+    QByteArray nativeName = QFile::encodeName(fileName);
+    struct stat st;
+    if (::stat(nativeName.constData(), &st) == 0 && S_ISDIR(st.st_mode)) {
         if (!fileName.endsWith(QLatin1Char('/')))
             fileName += QLatin1Char('/');
         fileName += FServer->DefaultDoc();
-        info.setFile(fileName);
+        nativeName = QFile::encodeName(fileName);
     }
-    if (!info.isFile()) {
+    if (::stat(nativeName.constData(), &st) != 0 || !S_ISREG(st.st_mode)) {
         AnswerStatus(404);
         return;
     }
     // The resolved file, links followed, must still lie below the root.
-    const QString root = FServer->CanonicalDocRoot();
-    if (root.isEmpty() || !info.canonicalFilePath().startsWith(root)) {
+    const QByteArray root = FServer->CanonicalDocRootNative();
+    char resolved[PATH_MAX];
+    if (root.isEmpty() || !::realpath(nativeName.constData(), resolved)
+        || std::strncmp(resolved, root.constData(), size_t(root.size())) != 0) {
         AnswerStatus(403);
         return;
     }
 
-    const qint64 size = info.size();
-    const qint64 modified = info.lastModified().toSecsSinceEpoch();
+    const qint64 size = qint64(st.st_size);
+    const qint64 modified = qint64(st.st_mtim.tv_sec);
     const QByteArray lastModified = "Last-Modified: " + vnHttpDate(modified);
 
     qint64 since = 0;
@@ -86,11 +97,6 @@ void TVNHttpConnection::SendDocument()
         return;
     }
 
-    auto file = std::make_unique<QFile>(fileName);
-    if (!file->open(QIODevice::ReadOnly) || (first > 0 && !file->seek(first))) {
-        AnswerStatus(404);
-        return;
-    }
     const qint64 length = range == TRangeKind::Single ? last - first + 1 : size;
     QByteArray extra = lastModified;
     QByteArray status = QByteArrayLiteral("200 OK");
@@ -112,13 +118,23 @@ void TVNHttpConnection::SendDocument()
     if (length <= kInlineLimit) {
         const int offset = head.size();
         head.resize(offset + int(length));
-        if (file->read(head.data() + offset, length) != length) {
-            Abort();  // the file changed under us; the head is not sent yet, but a short body would lie
+        const int fd = ::open(nativeName.constData(), O_RDONLY | O_CLOEXEC);
+        const ssize_t got = fd < 0 ? -1 : ::pread(fd, head.data() + offset, size_t(length), off_t(first));
+        if (fd >= 0)
+            ::close(fd);
+        if (got != length) {
+            head.resize(offset);  // unreadable or changed under us: nothing was sent yet
+            AnswerStatus(got < 0 ? 403 : 404);
             return;
         }
         Write(head);
         FAnswer = TAnswerState::Complete;
         Pump();
+        return;
+    }
+    auto file = std::make_unique<QFile>(fileName);
+    if (!file->open(QIODevice::ReadOnly) || (first > 0 && !file->seek(first))) {
+        AnswerStatus(403);
         return;
     }
     SendStream(std::move(file), head, length);

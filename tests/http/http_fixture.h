@@ -3,6 +3,7 @@
 //   <tmp>/root/index.html, app.js, style.css, data.json, big.bin, dist/index.html, dist/a.txt
 //   <tmp>/root/link.txt       -> ../secret.txt (a link that leaves the root)
 //   <tmp>/root/inner.txt      -> dist/a.txt (a link that stays inside)
+//   <tmp>/root/up             -> <tmp> (a folder link that leaves the root)
 #pragma once
 
 #include "http_client.h"
@@ -36,6 +37,7 @@ protected:
         bigContent = big;
         ASSERT_TRUE(QFile::link("../secret.txt", root + "link.txt"));
         ASSERT_TRUE(QFile::link("dist/a.txt", root + "inner.txt"));
+        ASSERT_TRUE(QFile::link(tmp.path(), root + "up"));
 
         server.SetDocRoot(root);
         ASSERT_TRUE(server.Start(0)) << server.ErrorString().toStdString();

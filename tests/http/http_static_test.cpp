@@ -42,7 +42,7 @@ TEST_F(Http, PathsOutsideTheRootAreNeverServed)
     const char* paths[] = {
         "/../secret.txt", "/%2e%2e/secret.txt", "/%2E%2E/secret.txt", "/dist/..%2f..%2fsecret.txt",
         "/dist/../../secret.txt", "/..%5csecret.txt", "/%5c..%5csecret.txt", "/..\\secret.txt",
-        "/dist\\..\\..\\secret.txt", "/link.txt", "/./../secret.txt", "/%2e%2e%2fsecret.txt",
+        "/dist\\..\\..\\secret.txt", "/link.txt", "/up/secret.txt", "/up/root/../secret.txt", "/./../secret.txt", "/%2e%2e%2fsecret.txt",
     };
     for (const char* path : paths) {
         const THttpReply reply = get(path);
