@@ -1,0 +1,236 @@
+// The "event" message: pseudo-targets (_screen, _cookie, _scroll) and component events applied
+// through the control's renderer module, under the instance's busy mark.
+#include "vnMessages.h"
+
+#include "vnInstances.h"
+#include "vnPage.h"
+#include "vnProcessData.h"
+
+#include "vnComponents.h"
+#include "vnEncode.h"
+#include "vnHint.h"
+#include "vnLog.h"
+#include "vnRendererCall.h"
+#include "vnVclDll.h"
+
+#include "vnForms.h"
+#include "vorna/vnHintKeys.h"
+
+#include <QPointer>
+
+#include <cmath>
+#include <stdexcept>
+
+namespace {
+
+void log(const QString& AText)
+{
+    vnDebugMsg(AText);
+}
+
+void requireAlive(const QPointer<TCustomForm>& AForm)
+{
+    if (!AForm)
+        throw std::runtime_error("the form was freed by its handler");
+}
+
+void onScreen(TVNMessage& M, const QPointer<TCustomForm>& F)
+{
+    if (!F->OnMouseUp) {
+        M.R = vnOkAnswer();
+        return;
+    }
+    const int device = vnMsgDevice(M.P);
+    const int x = vnMsgInt(M.P, "width");
+    const int y = vnMsgInt(M.P, "height");
+    TJson doc = vnHintDoc(F);
+    auto put = [&doc](const char* key, const TJson& value) {
+        vnJsonErase(doc, key);
+        doc[key] = value;
+    };
+    put(vnHint::Os, device);
+    for (const char* key : {vnHint::InnerWidth, vnHint::InnerHeight, vnHint::ClientWidth,
+                            vnHint::ClientHeight, vnHint::AvailWidth, vnHint::AvailHeight,
+                            vnHint::BodyWidth, vnHint::BodyHeight})
+        put(key, vnMsgInt(M.P, key));
+    put(vnHint::Orientation, vnU8(vnMsgText(M.P, vnHint::Orientation)));
+    put(vnHint::DevicePixelRatio, vnJsonGet(M.P, vnHint::DevicePixelRatio));
+    put(vnHint::TrueWidth, vnMsgProduct(M.P, vnHint::ScreenWidth, vnHint::DevicePixelRatio));
+    put(vnHint::TrueHeight, vnMsgProduct(M.P, vnHint::ScreenHeight, vnHint::DevicePixelRatio));
+    F->SetHint(vnJsonToText(doc));
+
+    const QString before = vnActionSnapshot(vnHostForm(F));
+    vnInvokeMouseUp(F, vnMsgText(M.P, vnHint::Orientation), device, x, y);
+    requireAlive(F);
+    M.R = MakeUpdateResponse(F, before);
+}
+
+void onCookie(TVNMessage& M, TCustomForm* F)
+{
+    TJson doc = vnHintDoc(F);
+    TJson* cookies = vnJsonFind(doc, vnHint::Cookies);
+    if (!cookies || !cookies->is_array()) {
+        vnJsonErase(doc, vnHint::Cookies);
+        doc[vnHint::Cookies] = TJson::array();
+        cookies = &doc[vnHint::Cookies];
+    }
+    TJson entry = TJson::object();
+    entry["name"] = vnU8(vnMsgText(M.P, "name"));
+    entry["value"] = vnU8(vnMsgText(M.P, "v"));
+    cookies->push_back(std::move(entry));
+    F->SetHint(vnJsonToText(doc));
+    M.R = vnOkAnswer();
+}
+
+// The scroll position: a decimal number (0 when it is none), halves to the even neighbour.
+qint64 scrollData(const TJson& AValue)
+{
+    double v = 0;
+    if (AValue.is_number()) {
+        v = AValue.get<double>();
+    } else {
+        bool ok = false;
+        v = vnJsonValueText(AValue).trimmed().toDouble(&ok);
+        if (!ok)
+            v = 0;
+    }
+    if (!std::isfinite(v) || std::fabs(v) > 9.0e15)
+        return 0;
+    return qint64(std::nearbyint(v));
+}
+
+void onScroll(TVNMessage& M, const QPointer<TCustomForm>& F)
+{
+    if (!F->OnHelp) {
+        M.R = vnOkAnswer();
+        return;
+    }
+    const QString before = vnActionSnapshot(vnHostForm(F));
+    const THelpEvent handler = F->OnHelp;
+    bool callHelp = false;
+    handler(0, scrollData(vnJsonGet(M.P, "v")), callHelp);
+    requireAlive(F);
+    M.R = MakeUpdateResponse(F, before);
+}
+
+void resetUploadLists(TCustomForm* F)
+{
+    if (!vnIsJson(F->Hint())) {
+        F->SetHint(QStringLiteral("{\"__uploadsources\":[],\"__uploadfiles\":[]}"));
+        return;
+    }
+    TJson doc = vnHintDoc(F);
+    vnJsonErase(doc, vnHint::UploadSources);
+    vnJsonErase(doc, vnHint::UploadFiles);
+    doc[vnHint::UploadSources] = TJson::array();
+    doc[vnHint::UploadFiles] = TJson::array();
+    F->SetHint(vnJsonToText(doc));
+}
+
+bool captionOnUpdate(const TComponent* ATarget)
+{
+    const char* cls = ATarget->metaObject()->className();
+    return qstrcmp(cls, "TLabel") == 0 || qstrcmp(cls, "TPanel") == 0 || qstrcmp(cls, "TButton") == 0;
+}
+
+void onComponent(TVNMessage& M, const QPointer<TCustomForm>& F)
+{
+    const QString c = vnMsgText(M.P, "c");
+    const QString v = vnMsgText(M.P, "v");
+    TComponent* target = nullptr;
+    QString module;
+
+    if (c.compare(F->Name(), Qt::CaseInsensitive) == 0) {
+        log(QStringLiteral(" -> Component is Form"));
+        target = F;
+        module = F->HelpKeyword().isEmpty() ? QStringLiteral("vntform.dll")
+                                            : QLatin1String("vntform__") + F->HelpKeyword() + QLatin1String(".dll");
+        if (v == QLatin1String("__start__"))
+            resetUploadLists(F);
+    } else if (v == QLatin1String("__success__")) {
+        log(QStringLiteral(" -> Component is Upload Form"));
+        target = F;
+        module = QStringLiteral("vntform.dll");
+    } else if (v == QLatin1String("__start__upload__")) {
+        log(QStringLiteral(" -> Start Upload... "));
+        target = F;
+        module = QStringLiteral("vntform.dll");
+    } else if (v == QLatin1String("__end__upload__")) {
+        // the upload is over; nothing to apply
+    } else {
+        log(QStringLiteral(" -> Component is not Form"));
+        target = F->FindComponent(c);
+        const QString prefix = F->Name().toLower() + QLatin1String("__");
+        if (!target && c.contains(prefix)) {
+            log(QStringLiteral(" -> Component in sub Form"));
+            target = F->FindComponent(c.mid(F->Name().size() + 2));
+        }
+        if (target) {
+            log(QStringLiteral(" -> Component is not nil"));
+            module = vnRendererName(target);
+            vnSetHintProp(F, vnHint::EventComponent, vnU8(vnFullName(target)));
+        }
+    }
+
+    const QString before = vnActionSnapshot(vnHostForm(F));
+    if (!target)
+        return;
+    log(QStringLiteral(" -> Get Component"));
+    const TVNVclDLL* dll = vnFindRendererByName(module);
+    if (!dll) {
+        log(QStringLiteral(" -> TryGetValues false : ") + module);
+        return;
+    }
+
+    log(QStringLiteral(" -> Enter Process : ") + dll->DllName);
+    if (vnMsgText(M.P, "e") == QLatin1String("_update") && captionOnUpdate(target)) {
+        static_cast<TControl*>(target)->SetCaption(vnUnescape(v));
+        vnJsonMember(M.P, "e") = "onclick";
+    }
+    if (target == F.data() && v == QLatin1String("__start__"))
+        vnSetHintProp(F, vnHint::InteractionMethod, "__upload_start");
+    vnCallEvent(*dll, target, vnJsonToText(M.P));
+    log(QStringLiteral(" -> After GetEvent : ") + dll->DllName);
+    requireAlive(F);
+
+    if (v == QLatin1String("__start__") || v == QLatin1String("__success__"))
+        M.R = MakeUpdateResponse(vnOwnerFormOr(F), before);
+    else
+        M.R = MakeUpdateResponse(F, before);
+    log(QStringLiteral(" -> Get ProcessAfter : ") + dll->DllName);
+}
+
+} // namespace
+
+void vnMsgEvent(TVNMessage& M)
+{
+    log(QStringLiteral(" -> Enter event"));
+    QPointer<TCustomForm> F = vnInstanceById(vnJsonGet(M.P, "i"));
+    if (!F) {
+        log(QStringLiteral(" -> No event's Form "));
+        M.R = vnAnswerText(QStringLiteral("update"), QString());
+        log(QStringLiteral(" -> Response vnreload"));
+        M.Early = true;
+        return;
+    }
+    log(QStringLiteral(" -> Get Form"));
+    if (F->TipMode() == tipOpen) {
+        log(QStringLiteral(" -> oForm is busy "));
+        M.R = vnAnswerText(QStringLiteral("none"), QString());
+        log(QStringLiteral(" -> oForm is busy"));
+        M.Early = true;
+        return;
+    }
+
+    TVNBusyMark busy(F);
+    F->SetHelpFile(QString());
+    const QString c = vnMsgText(M.P, "c");
+    if (c == QLatin1String("_screen"))
+        onScreen(M, F);
+    else if (c == QLatin1String("_cookie"))
+        onCookie(M, F);
+    else if (c == QLatin1String("_scroll"))
+        onScroll(M, F);
+    else
+        onComponent(M, F);
+}

@@ -1,0 +1,234 @@
+// Handlers of the page's life: init, heart, popstate, mounted, interaction and onmouseup.
+#include "vnMessages.h"
+
+#include "vnInstances.h"
+#include "vnLoadInstance.h"
+#include "vnPage.h"
+#include "vnProcessData.h"
+
+#include "vnGlobals.h"
+#include "vnHint.h"
+#include "vnLog.h"
+
+#include "vnForms.h"
+#include "vorna/vnHintKeys.h"
+
+#include <QPointer>
+
+#include <cmath>
+#include <stdexcept>
+
+namespace {
+
+void log(const char* AText)
+{
+    vnDebugMsg(QLatin1String(AText));
+}
+
+// Every entry of a snapshot replaced by the empty text, so every non-empty action counts as
+// changed; a snapshot that is no list stays as it is.
+QString blankSnapshot(const QString& ASnapshot)
+{
+    TJson list = vnTextToJson(ASnapshot);
+    if (!list.is_array())
+        return ASnapshot;
+    for (TJson& entry : list)
+        entry = "";
+    return vnJsonToText(list);
+}
+
+void writeScreenFacts(TControl* AForm, const TJson& P, int ADevice, const TVNRequest& ARequest)
+{
+    TJson doc = vnHintDoc(AForm);
+    auto put = [&doc](const char* key, const TJson& value) {
+        vnJsonErase(doc, key);
+        doc[key] = value;
+    };
+    put(vnHint::Os, ADevice);
+    put(vnHint::CanvasId, vnU8(vnMsgText(P, vnHint::CanvasId)));
+    put(vnHint::Ua, vnU8(vnMsgText(P, vnHint::Ua)));
+    put(vnHint::FullUrl, vnU8(vnUrlDecodeOrKeep(vnMsgText(P, vnHint::FullUrl))));
+    put(vnHint::Ip, vnU8(ARequest.PeerAddr));
+    for (const char* key : {vnHint::ScreenWidth, vnHint::ScreenHeight, vnHint::InnerWidth,
+                            vnHint::InnerHeight, vnHint::ClientWidth, vnHint::ClientHeight,
+                            vnHint::AvailWidth, vnHint::AvailHeight, vnHint::BodyWidth,
+                            vnHint::BodyHeight})
+        put(key, vnMsgInt(P, key));
+    put(vnHint::Orientation, vnU8(vnMsgText(P, vnHint::Orientation)));
+    put(vnHint::DevicePixelRatio, vnJsonGet(P, vnHint::DevicePixelRatio));
+    put(vnHint::ShuntFlag, vnU8(QString::number(gShuntFlag)));
+    put(vnHint::TrueWidth, vnMsgProduct(P, vnHint::ScreenWidth, vnHint::DevicePixelRatio));
+    put(vnHint::TrueHeight, vnMsgProduct(P, vnHint::ScreenHeight, vnHint::DevicePixelRatio));
+    AForm->SetHint(vnJsonToText(doc));
+}
+
+// The application named by the page address of a gone instance: the last path part with its
+// extension changed to ".vn" (which also drops a query after a dotted name).
+QString recreationPath(const QString& AFullUrl)
+{
+    QString path = AFullUrl.mid(AFullUrl.lastIndexOf(QLatin1Char('/')) + 1);
+    const int dot = path.lastIndexOf(QLatin1Char('.'));
+    if (dot >= 0 && path.indexOf(QLatin1Char('\\'), dot) < 0 && path.indexOf(QLatin1Char(':'), dot) < 0)
+        path.truncate(dot);
+    // The site root is the application "default", as for a document request.
+    if (path.isEmpty())
+        path = QStringLiteral("default");
+    return path + QLatin1String(".vn");
+}
+
+} // namespace
+
+void vnMsgInit(TVNMessage& M)
+{
+    log(" -> Enter Init");
+    const QString url = vnMsgText(M.P, "url");
+    const QString name = url.chopped(qMin(3, int(url.size())));
+
+    TJson facts = TJson::object();
+    facts["m"] = "init";
+    facts["params"] = vnU8(vnUrlDecodeOrKeep(vnMsgText(M.P, "params")));
+    facts["vnclass"] = vnU8(name);
+    facts["ip"] = vnU8(M.Request.PeerAddr);
+    facts["os"] = vnJsonGet(M.P, "os");
+    facts["ua"] = vnJsonGet(M.P, "ua");
+    facts["url"] = vnJsonGet(M.P, "fullurl");
+    for (const char* key : {"screenwidth", "screenheight", "innerwidth", "innerheight", "clientwidth",
+                            "clientheight", "orientation", "bodywidth", "bodyheight", "devicepixelratio"})
+        facts[key] = vnJsonGet(M.P, key);
+    facts["shuntflag"] = gShuntFlag;
+    facts["requestuseragent"] = vnU8(M.Request.UserAgent);
+    facts["requesthost"] = vnU8(M.Request.Host);
+    facts["requesthostname"] = vnU8(M.Request.HostName);
+    facts["requesthostport"] = vnU8(M.Request.HostPort);
+
+    log(" -> Start Load Apps dll");
+    const TVNInstanceLoad load = LoadInstance(name, facts, TVNCreation::Init, M.Request, M.P);
+    const QString page = load.Form ? BuildPage(load.Form, gShuntFlag) : load.Html;
+    log("11 Before joPara.");
+    M.R = vnAnswerText(QStringLiteral("html"), page);
+    log("12 Before SendResp.");
+    log("13 After SendResp.");
+}
+
+void vnMsgHeart(TVNMessage& M)
+{
+    if (TCustomForm* F = vnInstanceById(vnJsonGet(M.P, "i"))) {
+        F->SetSnapBuffer(int(std::lround(vnSecondsSinceStart())) + gExpire);
+        M.R = vnOkAnswer();
+        return;
+    }
+    log(" -> No Form");
+    M.R = vnOkAnswer();
+    log(" -> Response vnreload");
+}
+
+void vnMsgPopState(TVNMessage& M)
+{
+    TCustomForm* F = vnInstanceById(vnJsonGet(M.P, "i"));
+    if (!F) {
+        log(" -> No Form");
+        M.R = vnAnswerText(QStringLiteral("update"), QStringLiteral("location.reload();"));
+        log(" -> Response vnreload");
+        return;
+    }
+    TCustomForm* H = vnMainFormOf(F);
+    if (!F->OnUnDock) {
+        M.R = vnOkAnswer();
+        return;
+    }
+    QPointer<TCustomForm> host(H);
+    const QString before = vnActionSnapshot(H);
+    const TUnDockEvent handler = F->OnUnDock;
+    bool allow = true;
+    handler(F, nullptr, nullptr, allow);
+    if (!host)
+        throw std::runtime_error("the form was freed by its handler");
+    M.R = MakeUpdateResponse(host, before);
+}
+
+void vnMsgMounted(TVNMessage& M)
+{
+    log(" -> Enter mounted");
+    QPointer<TCustomForm> F = vnInstanceById(vnJsonGet(M.P, "i"));
+    if (!F) {
+        log(" -> No event's Form ");
+        M.R = vnNoFormAnswer();
+        M.Early = true;
+        return;
+    }
+    log(" -> Get Form");
+    vnSetHintProp(F, vnHint::Javascript, "");
+    if (!F->OnMouseDown) {
+        M.R = vnOkAnswer();
+        return;
+    }
+    const QString before = vnActionSnapshot(F);
+    // Taken off before it runs: it runs once per instance, even when it fails.
+    const TMouseEvent handler = std::move(F->OnMouseDown);
+    F->OnMouseDown = nullptr;
+    handler(F.data(), mbLeft, TShiftState(), 0, 0);
+    if (!F)
+        throw std::runtime_error("the form was freed by its handler");
+    M.R = MakeUpdateResponse(F, before);
+}
+
+void vnMsgInteraction(TVNMessage& M)
+{
+    QPointer<TCustomForm> F = vnInstanceById(vnJsonGet(M.P, "i"));
+    if (!F) {
+        M.Early = true;
+        return;
+    }
+    const QString before = vnActionSnapshot(vnHostForm(F));
+    TJson doc = vnHintDoc(F);
+    vnJsonErase(doc, vnHint::InteractionMethod);
+    doc[vnHint::InteractionMethod] = vnJsonGet(M.P, "t");
+    vnJsonErase(doc, vnHint::InteractionValue);
+    doc[vnHint::InteractionValue] = vnJsonGet(M.P, "v");
+    F->SetHint(vnJsonToText(doc));
+    if (F->OnStartDock) {
+        const TStartDockEvent handler = F->OnStartDock;
+        TDragDockObject* scratch = nullptr;
+        handler(nullptr, scratch);
+        if (!F)
+            throw std::runtime_error("the form was freed by its handler");
+    }
+    M.R = MakeUpdateResponse(F, before);
+}
+
+void vnMsgMouseUp(TVNMessage& M)
+{
+    log(" -> Enter onmouseup");
+    QPointer<TCustomForm> F = vnInstanceById(vnJsonGet(M.P, "i"));
+    log(" -> Form geted");
+    if (F) {
+        const int device = vnMsgDevice(M.P);
+        const int x = vnMsgInt(M.P, vnHint::ScreenWidth);
+        const int y = vnMsgInt(M.P, vnHint::ScreenHeight);
+        log(" -> params processed");
+        writeScreenFacts(F, M.P, device, M.Request);
+        log(" -> Params saved");
+        const QString before = vnActionSnapshot(F);
+        log(" -> jaBefore geted");
+        if (F->OnMouseUp) {
+            vnInvokeMouseUp(F, vnMsgText(M.P, vnHint::Orientation), device, x, y);
+            if (!F)
+                throw std::runtime_error("the form was freed by its handler");
+            log(" -> run onmouseup");
+        }
+        M.R = MakeUpdateResponse(F, blankSnapshot(before));
+        log(" -> ProcessAfter success");
+        return;
+    }
+
+    const QString path = recreationPath(vnMsgText(M.P, vnHint::FullUrl));
+    log(" -> Enter Create SEO HTML");
+    const QString name = path.chopped(3);
+    log(" -> Start Load Apps dll");
+    const TVNInstanceLoad load = LoadInstance(name, vnDocumentFacts(M.Request, name), TVNCreation::Recreation,
+                                              M.Request, M.P);
+    const QString page = load.Form ? BuildPage(load.Form, gShuntFlag) : load.Html;
+    log("11 Before joPara.");
+    M.R = vnAnswerText(QStringLiteral("recreate"), page);
+    log("12 After SendResp.");
+}

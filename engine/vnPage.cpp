@@ -1,0 +1,228 @@
+#include "vnPage.h"
+
+#include "vnInstances.h"
+
+#include "MainForm.h"
+#include "vnActions.h"
+#include "vnFormToHtml.h"
+#include "vnGlobals.h"
+#include "vnJson.h"
+#include "vnLog.h"
+
+#include "vnForms.h"
+#include "vorna/vnPropertyChannel.h"
+
+#include <QFile>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QTabWidget>
+
+namespace {
+
+bool debugTabShown()
+{
+    return MainForm && MainForm->PageControl && MainForm->TabSheet_Debug
+        && MainForm->PageControl->currentWidget() == MainForm->TabSheet_Debug;
+}
+
+// UTF-8 with a byte-order mark and CR LF after every line, as a text editor saves a page.
+void saveTempPage(const QString& APage)
+{
+    static const QRegularExpression breaks(QStringLiteral("\r\n|\r|\n"));
+    QStringList lines = APage.split(breaks);
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    QByteArray bytes("\xEF\xBB\xBF");
+    for (const QString& line : lines)
+        bytes += line.toUtf8() + "\r\n";
+    QSaveFile file(gAppDir + QLatin1String(kVnTempPage));
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        vnDebugMsg(QStringLiteral(" -> cannot save ") + QLatin1String(kVnTempPage));
+}
+
+// Gives the form its OnMouseUp back on every exit of the full re-render.
+class TMouseUpAside
+{
+public:
+    explicit TMouseUpAside(TCustomForm* AForm) : FForm(AForm), FHandler(std::move(AForm->OnMouseUp))
+    {
+        AForm->OnMouseUp = nullptr;
+    }
+    ~TMouseUpAside()
+    {
+        if (FForm)
+            FForm->OnMouseUp = std::move(FHandler);
+    }
+
+private:
+    QPointer<TCustomForm> FForm;
+    TMouseEvent FHandler;
+};
+
+QString fullRerender(TCustomForm* F)
+{
+    TMouseUpAside aside(F);
+    F->SetDockSite(false);
+    if (F->Parent())
+        if (auto* owner = qobject_cast<TWinControl*>(F->Owner()); owner && owner->DockSite())
+            owner->SetDockSite(false);
+
+    TCustomForm* G = F;
+    if (qstrcmp(F->metaObject()->className(), kVnMainFormClass) != 0)
+        if (auto* owner = qobject_cast<TCustomForm*>(F->Owner()))
+            G = owner;
+
+    const QString page = vnFillPageMarkers(vnFormToHtml(G), G, gShuntFlag);
+    const QString app = vnPageSection(page, QStringLiteral("<!--[app_start]-->"), QStringLiteral("<!--[app_end]-->"));
+    const QString data = vnPageSection(page, QStringLiteral("/*[data_start]*/"), QStringLiteral("/*[data_end]*/"));
+    const QString methods = vnPageSection(page, QStringLiteral("/*[methods_start]*/"), QStringLiteral("/*[methods_end]*/"));
+    const QString mounted = vnPageSection(page, QStringLiteral("/*[mounted_start]*/"), QStringLiteral("/*[mounted_end]*/"));
+    const QString head = vnPageSection(page, QStringLiteral("<!--[style_start]-->"), QStringLiteral("<!--[style_end]-->"));
+
+    QString script = HeadToScript(head)
+        + QLatin1String("\rfor (let i = 1; i < 10000; i++) {") + QLatin1String("\rclearInterval(i);")
+        + QLatin1String("\r}") + QLatin1String("\rvar Profile = Vue.extend({")
+        + QLatin1String("\rtemplate : `") + app + QLatin1String("`,") + QLatin1String("\r") + data
+        + QLatin1String("\r") + mounted + QLatin1String("\r") + methods + QLatin1String("\r})")
+        + QLatin1String("\rnew Profile().$mount(\"#app\");");
+
+    for (TCustomForm* H : Screen()->FormList()) {
+        if (H && H->Owner() == G && H->OnMouseDown)
+            script += QLatin1String("\raxios.post('/vorna/post','{\"m\":\"mounted\",\"i\":")
+                + QString::number(H->Handle()) + QLatin1String("}')")
+                + QLatin1String(".then(resp =>{window._this.procResp(resp.data);});");
+    }
+    G->SetHelpFile(QString());
+    return vnAnswerText(QStringLiteral("update"), script);
+}
+
+QString quotedAfter(const QString& ALine, const QString& ALower, const QString& AKey)
+{
+    const int key = ALower.indexOf(AKey);
+    if (key < 0)
+        return QString();
+    const int open = ALine.indexOf(QLatin1Char('"'), key + AKey.size());
+    if (open < 0)
+        return QString();
+    const int close = ALine.indexOf(QLatin1Char('"'), open + 1);
+    if (close < 0)
+        return QString();
+    return ALine.mid(open + 1, close - open - 1);
+}
+
+} // namespace
+
+QString vnFillPageMarkers(const QString& APage, const TCustomForm* AForm, int AShuntFlag)
+{
+    QString page = APage;
+    page.replace(QLatin1String("[!caption!]"), AForm->Caption());
+    page.replace(QLatin1String("[!classname!]"), QLatin1String(AForm->metaObject()->className()));
+    page.replace(QLatin1String("[!handle!]"), QString::number(AForm->Handle()));
+    page.replace(QLatin1String("[!shuntflag!]"), QString::number(AShuntFlag));
+    page.replace(QLatin1String("[!resource!]"), QLatin1String(kVnResourceBase));
+    return page;
+}
+
+QString vnPageSection(const QString& APage, const QString& AStart, const QString& AEnd)
+{
+    const int start = APage.indexOf(AStart);
+    if (start < 0)
+        return QString();
+    const int from = start + AStart.size();
+    const int end = APage.indexOf(AEnd, from);
+    if (end < 0)
+        return QString();
+    return APage.mid(from, end - from);
+}
+
+QString vnAnswerText(const QString& AKind, const QString& AText)
+{
+    TJson answer = TJson::object();
+    answer["m"] = vnU8(AKind);
+    answer["o"] = vnU8(AText);
+    return vnJsonToText(answer);
+}
+
+QString BuildPage(TCustomForm* AForm, int AShuntFlag)
+{
+    vnDebugMsg(QStringLiteral("7 Before vnFormToHtml."));
+    QString page = vnFormToHtml(AForm);
+    vnDebugMsg(QStringLiteral("8 After vnFormToHtml."));
+    page = vnFillPageMarkers(page, AForm, AShuntFlag);
+    vnDebugMsg(QStringLiteral("9 After StringReplace."));
+    if (debugTabShown()) {
+        saveTempPage(page);
+        vnDebugMsg(QStringLiteral("10 After SaveToFile."));
+    }
+    return page;
+}
+
+QString MakeUpdateResponse(TCustomForm* F, const QString& ABefore)
+{
+    if (!F)
+        return QString();
+    const QString after = vnActionSnapshot(vnHostForm(F));
+
+    const QString mode = F->HelpKeyword();
+    if (!mode.isEmpty() && mode != QLatin1String("normal") && mode != QLatin1String("embed"))
+        return QString();
+
+    bool full = F->ParentFont() || F->DockSite();
+    if (!full && F->Parent())
+        if (auto* owner = qobject_cast<TWinControl*>(F->Owner()))
+            full = owner->DockSite();
+    if (full)
+        return fullRerender(F);
+
+    TJson answer = vnDiffActions(vnTextToJson(ABefore), vnTextToJson(after));
+    QString o = vnJsonValueText(vnJsonGet(answer, "o")) + F->HelpFile();
+    if (vnClassIs(F->Owner(), "tform1"))
+        if (auto* owner = qobject_cast<TCustomForm*>(F->Owner())) {
+            o += owner->HelpFile();
+            owner->SetHelpFile(QString());
+        }
+    vnJsonMember(answer, "o") = vnU8(o);
+    F->SetHelpFile(QString());
+    return vnJsonToText(answer);
+}
+
+QString HeadToScript(const QString& AText)
+{
+    try {
+        static const QRegularExpression breaks(QStringLiteral("\r\n|\r|\n"));
+        const QStringList lines = AText.split(breaks);
+        QString script;
+        for (int k = 0; k < lines.size(); ++k) {
+            const QString line = lines[k].trimmed();
+            const QString lower = line.toLower();
+            const QString n = QString::number(k);
+            if (lower.startsWith(QLatin1String("<script "))) {
+                const QString src = quotedAfter(line, lower, QStringLiteral("src="));
+                script += QLatin1String("var oScript") + n + QLatin1String(" = document.createElement(\"script\");")
+                    + QLatin1String("oScript") + n + QLatin1String(".type = \"text/javascript\";")
+                    + QLatin1String("oScript") + n + QLatin1String(".src = \"") + src + QLatin1String("\";")
+                    + QLatin1String("document.getElementsByTagName(\"head\")[0].appendChild(oScript") + n
+                    + QLatin1String(");");
+            } else if (lower.startsWith(QLatin1String("<style>"))) {
+                const int open = lower.indexOf(QLatin1String("<style>")) + 7;
+                const int close = lower.indexOf(QLatin1String("</style>"), open);
+                const QString css = close < 0 ? line.mid(open) : line.mid(open, close - open);
+                script += QLatin1String("var styleNode") + n + QLatin1String(" = document.createElement(\"style\");")
+                    + QLatin1String("styleNode") + n + QLatin1String(".innerHTML=\"") + css + QLatin1String("\";")
+                    + QLatin1String("document.head.appendChild(styleNode") + n + QLatin1String(");");
+            } else if (lower.startsWith(QLatin1String("<link "))) {
+                const QString href = quotedAfter(line, lower, QStringLiteral("href="));
+                script += QLatin1String("var oScript") + n + QLatin1String(" = document.createElement(\"link\");")
+                    + QLatin1String("oScript") + n + QLatin1String(".type = \"text/css\";")
+                    + QLatin1String("oScript") + n + QLatin1String(".rel  = \"stylesheet\";")
+                    + QLatin1String("oScript") + n + QLatin1String(".href = \"") + href + QLatin1String("\";")
+                    + QLatin1String("document.getElementsByTagName(\"head\")[0].appendChild(oScript") + n
+                    + QLatin1String(");");
+            }
+        }
+        return script;
+    } catch (...) {
+        return QString();
+    }
+}

@@ -1,0 +1,35 @@
+// Page assembly and update answers: the full page of a new instance, the answer after a message
+// handler ran (changed statements plus queued script, or a full re-render in place), and the
+// head-to-script conversion the full re-render needs.
+#pragma once
+
+#include <QString>
+
+class TCustomForm;
+
+// The resource base that "[!resource!]" stands for: the program folder's dist/.
+inline constexpr char kVnResourceBase[] = "dist";
+// The page copy written while the Debug tab shows.
+inline constexpr char kVnTempPage[] = "_vntemp.html";
+
+// The generated page of the form with its markers filled; saved as "_vntemp.html" in the
+// program folder while the main window's Debug tab shows. Render errors reach the caller.
+QString BuildPage(TCustomForm* AForm, int AShuntFlag);
+
+// The answer after a handler ran on AForm, given the "before" snapshot of its host form:
+// {"m":"update","o":...}, or the empty text when the form's HelpKeyword names another mode.
+QString MakeUpdateResponse(TCustomForm* AForm, const QString& ABefore);
+
+// Script that adds the script, style and link lines of a page's head section to a live
+// document. Never throws (an error gives the empty text).
+QString HeadToScript(const QString& AText);
+
+// --- pieces, also used by the handlers ---
+
+// Replaces "[!caption!]", "[!classname!]", "[!handle!]", "[!shuntflag!]" and "[!resource!]",
+// in this order, everywhere in the page.
+QString vnFillPageMarkers(const QString& APage, const TCustomForm* AForm, int AShuntFlag);
+// The text between the first AStart and the first AEnd after it; empty when either is missing.
+QString vnPageSection(const QString& APage, const QString& AStart, const QString& AEnd);
+// {"m":AKind,"o":AText} as compact JSON text, members in this order.
+QString vnAnswerText(const QString& AKind, const QString& AText);
