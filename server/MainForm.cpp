@@ -481,6 +481,7 @@ void TMainForm::FormResize()
     SpeedButton_demos->setVisible(wide);
     SpeedButton_Doc->setVisible(SpeedButton_demos->isVisibleTo(Panel_Top));
     Panel_Port->setVisible(wide);
+    Panel_Progress->move((width() - Panel_Progress->width()) / 2, (height() - Panel_Progress->height()) / 2);
 }
 
 void TMainForm::ApplyAccountColumnWidth()
