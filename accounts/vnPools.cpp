@@ -1,0 +1,300 @@
+#include "vnPools.h"
+
+#include "vnCipher.h"
+#include "vnConnectionString.h"
+#include "vnGlobals.h"
+#include "vnLog.h"
+
+#include <QPointer>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QVariant>
+
+namespace {
+
+QPointer<TVNAccountPools> gCurrentPools;
+quint64 gSqlSerial = 0;
+
+// The pointer a driver keeps in its handle variant (sqlite3*, PGconn*, MYSQL*, SQLHANDLE).
+qint64 pointerOf(const QVariant& handle)
+{
+    if (!handle.isValid() || !handle.constData())
+        return 0;
+    const char* type = handle.typeName();
+    if (!type || !*type || type[qstrlen(type) - 1] != '*')
+        return 0;
+    return qint64(reinterpret_cast<quintptr>(*static_cast<void* const*>(handle.constData())));
+}
+
+const TJson& requiredMember(const TJson& entry, const char* key)
+{
+    const TJson* item = vnJsonFind(entry, key);
+    if (!item || item->is_null())
+        throw std::runtime_error(std::string("the entry has no \"") + key + "\"");
+    return *item;
+}
+
+QString requiredText(const TJson& entry, const char* key)
+{
+    const TJson& item = requiredMember(entry, key);
+    if (!item.is_string())
+        throw std::runtime_error(std::string("\"") + key + "\" must be a text");
+    return vnQ(item.get<std::string>());
+}
+
+}  // namespace
+
+// --- one pooled connection ---
+
+TVNPooledConnection::TVNPooledConnection(const QString& name, const QString& connectionString,
+                                         const QStringList& paramLines, QObject* owner)
+    : QObject(owner)
+{
+    setObjectName(name);
+    const TVNSqlSettings s = vnSqlSettings(connectionString, paramLines, gAppDir);
+    FSqlName = QStringLiteral("vnpool_%1").arg(++gSqlSerial);
+    // addDatabase per name: every pooled connection gets its own driver instance.
+    QSqlDatabase db = QSqlDatabase::addDatabase(s.qtDriver, FSqlName);
+    db.setDatabaseName(s.databaseName);
+    db.setHostName(s.hostName);
+    db.setUserName(s.userName);
+    db.setPassword(s.password);
+    db.setPort(s.port);
+    db.setConnectOptions(s.connectOptions);
+}
+
+TVNPooledConnection::TVNPooledConnection(const QString& name, const QString& brokenReason, QObject* owner)
+    : QObject(owner), FBroken(brokenReason.isEmpty() ? QStringLiteral("the account cannot be read") : brokenReason)
+{
+    setObjectName(name);
+}
+
+TVNPooledConnection::~TVNPooledConnection()
+{
+    if (FSqlName.isEmpty())
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(FSqlName, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(FSqlName);
+}
+
+bool TVNPooledConnection::connected() const
+{
+    if (FSqlName.isEmpty())
+        return false;
+    return QSqlDatabase::database(FSqlName, false).isOpen();
+}
+
+bool TVNPooledConnection::open(QString* error)
+{
+    if (!FBroken.isEmpty()) {
+        if (error)
+            *error = FBroken;
+        return false;
+    }
+    QSqlDatabase db = QSqlDatabase::database(FSqlName, false);
+    if (db.isOpen())
+        return true;
+    if (db.open())
+        return true;
+    if (error) {
+        *error = db.lastError().text();
+        if (error->trimmed().isEmpty())
+            *error = QStringLiteral("the connection cannot be opened");
+    }
+    return false;
+}
+
+qint64 TVNPooledConnection::handle() const
+{
+    if (FSqlName.isEmpty())
+        return 0;
+    QSqlDatabase db = QSqlDatabase::database(FSqlName, false);
+    if (!db.isOpen() || !db.driver())
+        return 0;
+    return pointerOf(db.driver()->handle());
+}
+
+qint64 TVNPooledConnection::connectedHandle()
+{
+    QString error;
+    if (!open(&error))
+        throw EVNConnectionError(QStringLiteral("%1: %2").arg(objectName(), error).toStdString());
+    return handle();
+}
+
+// --- the pools of all accounts ---
+
+TVNAccountPools::TVNAccountPools(QObject* owner) : QObject(owner)
+{
+    setObjectName(QStringLiteral("AccountPools"));
+    gCurrentPools = this;
+}
+
+TVNAccountPools::~TVNAccountPools()
+{
+    // The connections are children and go with us; free them now, while we still know the order.
+    for (const auto& pool : FPools) {
+        for (TVNPooledConnection* c : pool)
+            delete c;
+    }
+    FPools.clear();
+}
+
+TVNAccountPools* TVNAccountPools::current()
+{
+    return gCurrentPools.data();
+}
+
+QString TVNAccountPools::connectionName(int account, int n)
+{
+    return QStringLiteral("FDConnection_%1_%2").arg(account).arg(n);
+}
+
+void TVNAccountPools::append(const TJson& entry)
+{
+    const int account = count();
+    std::array<TVNPooledConnection*, 5> pool{};
+    try {
+        const QString text = vnAccountConnectionString(entry);
+        const QStringList params = vnAccountParams(entry);
+        for (int n = 0; n < 5; ++n)
+            pool[n] = new TVNPooledConnection(connectionName(account, n), text, params, this);
+    } catch (const std::exception& e) {
+        const QString reason = QString::fromUtf8(e.what());
+        for (int n = 0; n < 5; ++n) {
+            delete pool[n];
+            pool[n] = new TVNPooledConnection(connectionName(account, n), reason, this);
+        }
+        FPools.append(pool);
+        throw;
+    }
+    FPools.append(pool);
+}
+
+bool TVNAccountPools::openAccount(int account)
+{
+    if (account < 0 || account >= count())
+        return false;
+    const auto& pool = FPools[account];
+    QString error;
+    if (!pool[0]->open(&error)) {
+        vnDebugMsg(QStringLiteral("Account %1 is not connected: %2").arg(account).arg(error));
+        return false;
+    }
+    for (int n = 1; n < 5; ++n) {
+        if (!pool[n]->open(&error))
+            vnDebugMsg(QStringLiteral("%1 is not connected: %2").arg(pool[n]->objectName(), error));
+    }
+    return true;
+}
+
+bool TVNAccountPools::connected(int account) const
+{
+    return account >= 0 && account < count() && FPools[account][0]->connected();
+}
+
+TVNPooledConnection* TVNAccountPools::connection(int account, int n) const
+{
+    if (account < 0 || account >= count() || n < 0 || n > 4)
+        return nullptr;
+    return FPools[account][n];
+}
+
+void TVNAccountPools::remove(int account)
+{
+    if (account < 0 || account >= count())
+        return;
+    for (TVNPooledConnection* c : FPools[account])
+        delete c;
+    FPools.removeAt(account);
+    for (int k = account; k < count(); ++k) {
+        for (int n = 0; n < 5; ++n)
+            FPools[k][n]->setObjectName(connectionName(k, n));
+    }
+}
+
+TJson TVNAccountPools::handleEntry(int account, const TJson& configEntry) const
+{
+    TJson handles = TJson::array();
+    for (int n = 0; n < 5; ++n) {
+        const TVNPooledConnection* c = connection(account, n);
+        handles.push_back(c ? c->handle() : qint64(0));
+    }
+    TJson item = TJson::object();
+    item["name"] = vnU8(vnJsonValueText(vnJsonGet(configEntry, "name")));
+    item["handle"] = std::move(handles);
+    return item;
+}
+
+// --- entries ---
+
+QString vnAccountConnectionString(const TJson& entry)
+{
+    requiredText(entry, "name");
+    requiredText(entry, "remark");
+    const QString text = requiredText(entry, "string");
+    if (vnJsonInt(entry, "secret", 0) != 1)
+        return text;
+    return vnDecrypt(text, vnPassPhrase());
+}
+
+QStringList vnAccountParams(const TJson& entry)
+{
+    const TJson& params = requiredMember(entry, "params");
+    if (!params.is_array())
+        throw std::runtime_error("\"params\" must be a list of texts");
+    QStringList lines;
+    for (const TJson& line : params)
+        lines << vnJsonValueText(line);
+    return lines;
+}
+
+qint64 vnConnectionHandle(const QString& name)
+{
+    TVNAccountPools* pools = TVNAccountPools::current();
+    TVNPooledConnection* c = pools
+        ? pools->findChild<TVNPooledConnection*>(name, Qt::FindDirectChildrenOnly)
+        : nullptr;
+    if (!c)
+        throw EVNConnectionError(QStringLiteral("no database connection named %1").arg(name).toStdString());
+    return c->connectedHandle();
+}
+
+qint64 vnPoolHandle(int account, int n)
+{
+    return vnConnectionHandle(TVNAccountPools::connectionName(account, n));
+}
+
+QStringList vnBuildAccountPools(TVNAccountPools* pools)
+{
+    QStringList problems;
+    const TJson* accounts = vnJsonFind(gConfig, "database");
+    TJson handles = TJson::array();
+    if (accounts && accounts->is_array()) {
+        for (const TJson& entry : *accounts) {
+            const int i = pools->count();
+            try {
+                pools->append(entry);
+                int enabled = 1;
+                try {
+                    enabled = vnJsonInt(entry, "enabled", 1);
+                } catch (const std::exception&) {
+                    problems << QStringLiteral("Account %1: \"enabled\" is not a number; the account stays closed.").arg(i);
+                    enabled = 0;
+                }
+                if (enabled == 1)
+                    pools->openAccount(i);
+            } catch (const std::exception& e) {
+                problems << QStringLiteral("Account %1 cannot be built: %2").arg(i).arg(QString::fromUtf8(e.what()));
+            }
+            handles.push_back(pools->handleEntry(i, entry));
+        }
+    }
+    gDbHandles = TJson::object();
+    gDbHandles["db"] = std::move(handles);
+    return problems;
+}
