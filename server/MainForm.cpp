@@ -119,6 +119,7 @@ TMainForm::TMainForm(const QString& appDir, const QStringList& args, QWidget* pa
 TMainForm::~TMainForm()
 {
     FormDestroy();
+    StringGrid_Account->viewport()->removeEventFilter(this);
     delete Panel_Forms;
     Panel_Forms = nullptr;
     if (MainForm == this) {
@@ -333,7 +334,8 @@ QWidget* TMainForm::BuildAccountTab()
     const int widths[5] = { 50, 200, 100, 250, 100 };
     for (int c = 0; c < 5; ++c)
         StringGrid_Account->setColumnWidth(c, widths[c]);
-    StringGrid_Account->installEventFilter(this);
+    // The viewport's size is the one the connection-string column fills.
+    StringGrid_Account->viewport()->installEventFilter(this);
 
     layout->addWidget(Panel_Account);
     layout->addWidget(StringGrid_Account, 1);
@@ -517,7 +519,7 @@ void TMainForm::resizeEvent(QResizeEvent* event)
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == StringGrid_Account && event->type() == QEvent::Resize)
+    if (watched == StringGrid_Account->viewport() && event->type() == QEvent::Resize)
         ApplyAccountColumnWidth();
     return QMainWindow::eventFilter(watched, event);
 }

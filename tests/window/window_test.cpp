@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 #include <QSpinBox>
 #include <QSystemTrayIcon>
+#include <QTableWidget>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -210,6 +211,24 @@ TEST_F(Window, LayoutRuleNeeds500PixelsAndSimpleZero)
             EXPECT_EQ(w->SpeedButton_Doc->isVisibleTo(w), expected);
             EXPECT_EQ(w->Panel_Port->isVisibleTo(w), expected);
         }
+    }
+}
+
+TEST_F(Window, ConnectionStringColumnTakesTheRestOfTheGrid)
+{
+    TMainForm* w = Create({ QString::number(freePort()) });
+    w->PageControl->setCurrentWidget(w->TabSheet_Account);
+    w->show();
+    QTableWidget* grid = w->StringGrid_Account;
+    const auto rest = [grid] {
+        return grid->viewport()->width() - grid->columnWidth(0) - grid->columnWidth(1) - grid->columnWidth(2)
+            - grid->columnWidth(4);
+    };
+    for (int width : { 784, 1000, 700 }) {
+        SCOPED_TRACE(width);
+        w->resize(width, 441);
+        ASSERT_TRUE(waitFor([&] { return w->width() == width && grid->columnWidth(3) == rest(); }));
+        EXPECT_GT(grid->columnWidth(3), 0);
     }
 }
 
