@@ -27,6 +27,8 @@ namespace {
 constexpr std::uint32_t kHeaderLimit = 64 * 1024;
 // Unread input kept per connection; beyond it the socket is left to fill (back pressure).
 constexpr size_t kMaxBuffered = 256 * 1024;
+// Input capacity an idle connection may keep.
+constexpr size_t kIdleBufferCapacity = 16 * 1024;
 // A body nobody wants is read and dropped up to this size; a larger one closes the connection.
 constexpr qint64 kMaxDiscardBody = 1024 * 1024;
 // A closing connection waits this long for the peer to take the answer and hang up.
@@ -272,6 +274,9 @@ void TVNHttpConnection::Pump()
                 continue;
             }
             if (FPhase == TPhase::Body) {
+                // Once answered, the rest of an accepted body is of no use to anyone.
+                if (FAnswer == TAnswerState::Complete)
+                    FBodyMode = TBodyMode::Discard;
                 if (FBodyLeft > 0 && FBodyMode == TBodyMode::Accept) {
                     if (PostedDataAvailable() == 0)
                         break;
@@ -296,6 +301,8 @@ void TVNHttpConnection::Pump()
         if (FInPos == FIn.size()) {
             FIn.clear();
             FInPos = 0;
+            if (FIn.capacity() > kIdleBufferCapacity)
+                FIn.shrink_to_fit();  // a large body passed: an idle connection keeps little
         }
     } while (FPumpAgain && !FClosing);
     FPumping = false;

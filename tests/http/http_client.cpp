@@ -64,6 +64,12 @@ bool TTestClient::Connect(quint16 port)
     return ::connect(FFd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
 }
 
+void TTestClient::SetReadTimeout(int ms)
+{
+    timeval tv{ms / 1000, (ms % 1000) * 1000};
+    ::setsockopt(FFd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+}
+
 bool TTestClient::Send(const QByteArray& bytes)
 {
     qsizetype done = 0;

@@ -30,6 +30,7 @@ public:
     TTestClient& operator=(const TTestClient&) = delete;
 
     bool Connect(quint16 port);
+    void SetReadTimeout(int ms);  // 5 s unless set
     bool Send(const QByteArray& bytes);
     // Sends in pieces of pieceSize bytes with a pause between them.
     bool SendInPieces(const QByteArray& bytes, int pieceSize, int pauseMs);

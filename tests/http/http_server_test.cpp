@@ -369,3 +369,60 @@ TEST_F(Http, IdleAndStalledConnectionsAreClosedAfterTheirLimits)
     EXPECT_TRUE(idleClosed);
     EXPECT_TRUE(stalledClosed);
 }
+
+TEST_F(Http, AnAnswerBeforeTheEndOfAnAcceptedBodyDropsTheRest)
+{
+    // A handler that refuses after the first piece (as an upload over its limit would) and takes no more.
+    int calls = 0;
+    server.OnPostDocument = [](TVNHttpConnection*, THttpGetFlag& flags) { flags = hgAcceptData; };
+    server.OnPostedData = [&](TVNHttpConnection* c) {
+        ++calls;
+        if (calls == 1) {
+            c->ReceiveBody(4);
+            c->Answer403();
+        }
+    };
+    THttpReply refused, next;
+    RunWithServer([&] {
+        TTestClient client;
+        ASSERT_TRUE(client.Connect(port));
+        ASSERT_TRUE(client.Send("POST /upload HTTP/1.1\r\nHost: x\r\nContent-Length: 10\r\n\r\n0123"));
+        refused = client.Read();
+        ASSERT_TRUE(client.Send("456789GET /app.js HTTP/1.1\r\nHost: x\r\n\r\n"));
+        next = client.Read();
+    });
+    EXPECT_EQ(refused.status, 403);
+    EXPECT_EQ(next.body, "console.log(1);");
+    EXPECT_EQ(calls, 1);
+}
+
+TEST_F(Http, RandomInputNeverTakesTheServerDown)
+{
+    // Mutated requests: each gets an answer or a close, and the listener keeps serving.
+    const QByteArray base = "POST /vorna/post?x=1 HTTP/1.1\r\nHost: a:1\r\nContent-Length: 4\r\nCookie: c\r\n\r\nbody"
+                            "GET /dist/a.txt HTTP/1.1\r\nRange: bytes=1-2\r\n\r\n";
+    server.OnPostDocument = [](TVNHttpConnection*, THttpGetFlag& flags) { flags = hgAcceptData; };
+    server.OnPostedData = [](TVNHttpConnection* c) {
+        c->ReceiveBody();
+        if (c->PostedDataComplete())
+            c->Answer404();
+    };
+    quint32 seed = 12345;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+    for (int round = 0; round < 40; ++round) {
+        QByteArray request = base;
+        for (int k = 0; k < 4; ++k)
+            request[int(next() % quint32(request.size()))] = char(next() >> 8);
+        RunWithServer([&] {
+            TTestClient client;
+            ASSERT_TRUE(client.Connect(port));
+            client.SetReadTimeout(200);  // a grown Content-Length leaves the server waiting for more
+            client.Send(request);
+            client.Read();
+            client.Close();
+        });
+    }
+    EXPECT_EQ(get("/app.js").status, 200);
+    RunWithServer([] {});
+    EXPECT_EQ(server.ConnectionCount(), 0);
+}
