@@ -26,16 +26,11 @@ bool debugTabShown()
         && MainForm->PageControl->currentWidget() == MainForm->TabSheet_Debug;
 }
 
-// UTF-8 with a byte-order mark and CR LF after every line, as a text editor saves a page.
+// UTF-8 with a byte-order mark; the generator already ends every line with CR LF, and the copy
+// holds exactly the page sent (a line break inside a line stays as it is).
 void saveTempPage(const QString& APage)
 {
-    static const QRegularExpression breaks(QStringLiteral("\r\n|\r|\n"));
-    QStringList lines = APage.split(breaks);
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    QByteArray bytes("\xEF\xBB\xBF");
-    for (const QString& line : lines)
-        bytes += line.toUtf8() + "\r\n";
+    const QByteArray bytes = QByteArray("\xEF\xBB\xBF") + APage.toUtf8();
     QSaveFile file(gAppDir + QLatin1String(kVnTempPage));
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         vnDebugMsg(QStringLiteral(" -> cannot save ") + QLatin1String(kVnTempPage));

@@ -1,0 +1,89 @@
+// Update answers: queued script, full re-renders asked for by DockSite and ParentFont, other
+// rendering modes; and the head-to-script conversion.
+#include "engineFixture.h"
+
+#include "engine/vnPage.h"
+#include "vnBase.h"
+#include "vnVcl.h"
+
+TEST_F(EngineTest, QueuedScriptEndsTheUpdate)
+{
+    const qint64 h = NewInstance();
+    EXPECT_EQ(Post(Event(h, QStringLiteral("buttonscript"), QString(), QStringLiteral("onclick"))),
+              vnTestUpdate(QStringLiteral("alert('hi');")));
+    EXPECT_EQ(Form(h)->HelpFile(), QString());
+    // Script left over from before the event is dropped when the event starts.
+    Form(h)->SetHelpFile(QStringLiteral("stale();"));
+    EXPECT_EQ(Post(Event(h, QStringLiteral("button1"), QString(), QStringLiteral("onclick"))),
+              vnTestUpdate(QStringLiteral("this.label1__cap=\"Clicked 1\";")));
+}
+
+TEST_F(EngineTest, DockSiteRerendersOnceParentFontEveryTime)
+{
+    const qint64 h = NewInstance();
+    const QString docked = Post(Event(h, QStringLiteral("buttondock"), QString(), QStringLiteral("onclick")));
+    const QString script = vnJsonStr(vnTextToJson(docked), "o", "");
+    EXPECT_TRUE(script.startsWith(QLatin1String("var oScript"))) << script.left(120).toStdString();
+    EXPECT_TRUE(script.contains(QLatin1String("\rfor (let i = 1; i < 10000; i++) {\rclearInterval(i);\r}\rvar Profile = Vue.extend({\rtemplate : `")));
+    EXPECT_TRUE(script.endsWith(QLatin1String("\r})\rnew Profile().$mount(\"#app\");")));
+    EXPECT_TRUE(script.contains(QLatin1String("label1__cap:\"Docked\",")));
+    EXPECT_TRUE(script.contains(QLatin1String("dist/button.js")));
+    EXPECT_FALSE(script.contains(QLatin1String("[!handle!]")));
+    EXPECT_FALSE(Form(h)->DockSite());
+    EXPECT_TRUE(bool(Form(h)->OnMouseUp));  // given back after the re-render
+
+    EXPECT_EQ(Post(Event(h, QStringLiteral("button1"), QString(), QStringLiteral("onclick"))),
+              vnTestUpdate(QStringLiteral("this.label1__cap=\"Clicked 1\";")));
+
+    Post(Event(h, QStringLiteral("buttonparentfont"), QString(), QStringLiteral("onclick")));
+    for (int i = 0; i < 2; ++i) {
+        const QString full = Post(Event(h, QStringLiteral("button1"), QString(), QStringLiteral("onclick")));
+        EXPECT_TRUE(full.contains(QLatin1String("new Profile().$mount"))) << i;
+    }
+}
+
+TEST_F(EngineTest, OtherRenderingModesGetNoAnswer)
+{
+    const qint64 h = NewInstance();
+    Form(h)->SetHelpKeyword(QStringLiteral("embed"));
+    TJson scroll = Message("event", h);
+    scroll["c"] = "_scroll";
+    scroll["v"] = "3";
+    EXPECT_EQ(Post(scroll), vnTestUpdate(QStringLiteral("this.labellog__cap=\"scroll:3\";")));
+    Form(h)->SetHelpKeyword(QStringLiteral("raw"));
+    scroll["v"] = "4";
+    EXPECT_EQ(Post(scroll), QString());
+    EXPECT_EQ(Caption(h, "LabelLog"), QStringLiteral("scroll:4"));
+}
+
+TEST(EngineHeadToScript, LinesOfTheThreeKinds)
+{
+    const QString head = QStringLiteral(
+        "\r\n"
+        "    <script src=\"dist/a.js\" type=\"text/javascript\"></script>\r\n"
+        "<STYLE>body{color:red}</STYLE>\n"
+        "<link rel=\"stylesheet\" type=\"text/css\" href=\"dist/b.css\" />\r\n"
+        "<meta charset=\"utf-8\">\r\n"
+        "<link data-x=\"1\" href=\"c.css\">");
+    const QString expected = QStringLiteral(
+        "var oScript1 = document.createElement(\"script\");oScript1.type = \"text/javascript\";"
+        "oScript1.src = \"dist/a.js\";document.getElementsByTagName(\"head\")[0].appendChild(oScript1);"
+        "var styleNode2 = document.createElement(\"style\");styleNode2.innerHTML=\"body{color:red}\";"
+        "document.head.appendChild(styleNode2);"
+        "var oScript3 = document.createElement(\"link\");oScript3.type = \"text/css\";oScript3.rel  = \"stylesheet\";"
+        "oScript3.href = \"dist/b.css\";document.getElementsByTagName(\"head\")[0].appendChild(oScript3);"
+        "var oScript5 = document.createElement(\"link\");oScript5.type = \"text/css\";oScript5.rel  = \"stylesheet\";"
+        "oScript5.href = \"c.css\";document.getElementsByTagName(\"head\")[0].appendChild(oScript5);");
+    EXPECT_EQ(HeadToScript(head), expected);
+    EXPECT_EQ(HeadToScript(QString()), QString());
+    EXPECT_EQ(HeadToScript(QStringLiteral("<div>\r\n<p>")), QString());
+}
+
+TEST(EngineSections, MarkersAndSections)
+{
+    EXPECT_EQ(vnPageSection(QStringLiteral("a<s>mid<e>b<e>"), QStringLiteral("<s>"), QStringLiteral("<e>")),
+              QStringLiteral("mid"));
+    EXPECT_EQ(vnPageSection(QStringLiteral("a<s>mid"), QStringLiteral("<s>"), QStringLiteral("<e>")), QString());
+    EXPECT_EQ(vnPageSection(QStringLiteral("mid<e>"), QStringLiteral("<s>"), QStringLiteral("<e>")), QString());
+    EXPECT_EQ(vnAnswerText(QStringLiteral("none"), QString()), QStringLiteral("{\"m\":\"none\",\"o\":\"\"}"));
+}

@@ -1,0 +1,155 @@
+// The request processor: classification of the request text, forbidden files, the restart
+// command, the start page, direct-API calls, long key names and unknown message kinds.
+#include "engineFixture.h"
+
+#include "vnBase.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QDir>
+#include <QThread>
+
+namespace {
+
+void writeFile(const QString& ARelative, const QByteArray& ABytes = "x")
+{
+    const QString path = vnTestDir() + ARelative;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(ABytes);
+}
+
+} // namespace
+
+TEST_F(EngineTest, ForbiddenFilesAreJudgedByWhatThePathReallyNames)
+{
+    writeFile(QStringLiteral("secret.ini"));
+    writeFile(QStringLiteral("config.json"), "{}");
+    writeFile(QStringLiteral("dist/app.ini"));
+    writeFile(QStringLiteral("upload/u.ini"));
+    writeFile(QStringLiteral("readme.txt"));
+    writeFile(QStringLiteral("favicon.ico"));
+    writeFile(QStringLiteral("notes.HTM"));
+
+    const struct {
+        const char* text;
+        bool forbidden;
+    } cases[] = {
+        {"secret.ini", true},          {"config.json", true},
+        {"dist/app.ini", false},       {"upload/u.ini", false},
+        {"readme.txt", false},         {"favicon.ico", false},
+        {"notes.HTM", false},          {"missing.ini", false},
+        {"dist/../config.json", true}, {"DIST/../config.json", true},
+        {"./config.json", true},       {"a/../secret.ini", true},
+        {"dist\\..\\secret.ini", true}, {"dist/./app.ini", false},
+        {"../outside.ini", true},      {"dist/../../etc/passwd", true},
+        {"", false},                   {"{\"m\":\"heart\",\"v\":\"/../../x\"}", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(vnIsForbiddenFile(QString::fromUtf8(c.text)), c.forbidden) << c.text;
+
+    EXPECT_EQ(Get(QStringLiteral("secret.ini")), QStringLiteral("404"));
+    EXPECT_EQ(Get(QStringLiteral("dist%2F..%2Fconfig.json")), QStringLiteral("404"));
+    EXPECT_FALSE(vnTestLogHas(QStringLiteral(" -> End of vnProcessData 0")));
+    // A file that may be served is left to the front end: nothing to say, normal closing line.
+    vnTestClearLog();
+    EXPECT_EQ(Get(QStringLiteral("readme.txt")), QString());
+    EXPECT_TRUE(vnTestLogHas(QStringLiteral(" -> Exist without response")));
+    EXPECT_TRUE(vnTestLogHas(QStringLiteral(" -> End of vnProcessData 0")));
+}
+
+TEST_F(EngineTest, RestartStartsTheRestartProgramDetached)
+{
+    QFile::remove(vnRestartProgram());
+    EXPECT_EQ(Get(QStringLiteral("%5F%5Frestart")), QStringLiteral("   ---   restarting   ---"));
+    EXPECT_TRUE(vnTestLogHas(QStringLiteral(" -> Exit with restart")));
+    EXPECT_GE(vnTestLogCount(QStringLiteral(" -> restart program missing")), 1);
+
+    const QString marker = vnTestDir() + QLatin1String("restarted.txt");
+    writeFile(QStringLiteral("vnsaux"), "#!/bin/sh\necho started > restarted.txt\n");
+    QFile::setPermissions(vnRestartProgram(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_EQ(Get(QStringLiteral("__restart")), QStringLiteral("   ---   restarting   ---"));
+    QDeadlineTimer deadline(10000);
+    while (!QFileInfo::exists(marker) && !deadline.hasExpired())
+        QThread::msleep(20);
+    EXPECT_TRUE(QFileInfo::exists(marker));
+    QFile::remove(vnRestartProgram());
+}
+
+TEST_F(EngineTest, StartPageAndDefaultApplication)
+{
+    writeFile(QStringLiteral("index.html"), "<html></html>");
+    EXPECT_EQ(Get(QString()), QString());
+    EXPECT_EQ(vnTestLogCount(QStringLiteral(" -> End of vnProcessData")), 0);
+    QFile::remove(vnTestDir() + QLatin1String("index.html"));
+
+    vnTestClearLog();
+    // No index.html: the site root is the application "default", which does not exist here.
+    EXPECT_EQ(Get(QString()), QStringLiteral("<html>error page</html>"));
+    EXPECT_TRUE(vnTestLogHas(QStringLiteral(" -> error at : hInst = 0. (3) 2")));
+    EXPECT_TRUE(vnTestLogHas(QStringLiteral(" -> End of vnProcessData 0")));
+}
+
+TEST_F(EngineTest, PathsWithoutApplicationsAnswerNothing)
+{
+    EXPECT_EQ(Get(QStringLiteral("missing")), QString());
+    EXPECT_TRUE(vnTestLogHasInOrder({QStringLiteral("-> get app but not exists"),
+                                     QStringLiteral(" -> Exist without response"),
+                                     QStringLiteral(" -> End of vnProcessData 0")}));
+    vnTestClearLog();
+    EXPECT_EQ(Get(QStringLiteral("favicon.ico")), QString());
+    EXPECT_TRUE(vnTestLogHas(QStringLiteral(" -> get favicon.ico")));
+    EXPECT_EQ(Get(QStringLiteral("blog?iblog_show")), QStringLiteral("<meta http-equiv=\"refresh\" content=\"1;url=/\">"));
+}
+
+TEST_F(EngineTest, ApplicationWithoutVnLoadGivesTheErrorPage)
+{
+    EXPECT_EQ(Get(QStringLiteral("EngineApi")), QStringLiteral("<html>error page</html>"));
+    EXPECT_TRUE(vnTestLogHasInOrder({QStringLiteral("-> get app"),
+                                     QStringLiteral(" -> Enter Create SEO HTML"),
+                                     QStringLiteral(" -> Start Load Apps dll"),
+                                     QStringLiteral(" -> error at : not Assigned( fLoad). (3)"),
+                                     QStringLiteral("11 Before joPara."),
+                                     QStringLiteral(" -> End of vnProcessData 0")}));
+}
+
+TEST_F(EngineTest, DirectApiCalls)
+{
+    gContentType.clear();
+    EXPECT_EQ(Get(QStringLiteral("engineapi.dll"), vnTestRequest(QStringLiteral("x=1"))), QStringLiteral("echo:x=1"));
+    EXPECT_TRUE(gContentType.isEmpty());
+    EXPECT_EQ(Get(QStringLiteral("engineapi.dll"), vnTestRequest(QStringLiteral("json=1"))), QStringLiteral("echo:json=1"));
+    EXPECT_EQ(gContentType, QStringLiteral("application/json"));
+    gContentType.clear();
+
+    EXPECT_EQ(Get(QStringLiteral("engineapi.wx"), vnTestRequest(QStringLiteral("k=v"))),
+              QStringLiteral("echo:{\"data\":\"k=v\"}"));
+    EXPECT_EQ(Get(QStringLiteral("nothing.dll")), QStringLiteral("no library"));
+
+    TJson direct = TJson::object();
+    direct["m"] = "direct";
+    direct["n"] = "engineapi";
+    direct["data"] = "hello";
+    EXPECT_EQ(Post(direct), QStringLiteral("echo:hello"));
+    direct["n"] = "nothing";
+    EXPECT_EQ(Post(direct), QStringLiteral("no library"));
+    // A module that is no direct-API module ends the step with its code.
+    vnTestClearLog();
+    direct["n"] = "engineapp";
+    EXPECT_EQ(Post(direct), QString());
+    EXPECT_TRUE(vnTestLogHas(QStringLiteral(" -> End of vnProcessData -801")));
+}
+
+TEST_F(EngineTest, UnknownMessageKindAnswersNothingWithCodeZero)
+{
+    EXPECT_EQ(GetResponse(vnTestRequest(), QStringLiteral("{\"m\":\"wechat\",\"i\":1}")), QString());
+    EXPECT_TRUE(vnTestLogHasInOrder({QStringLiteral(" -> is JSON"), QStringLiteral(" -> Get Json"),
+                                     QStringLiteral(" -> End of vnProcessData 0")}));
+    // Kinds compare exactly.
+    EXPECT_EQ(GetResponse(vnTestRequest(), QStringLiteral("{\"m\":\"Reload\"}")), QString());
+    EXPECT_EQ(GetResponse(vnTestRequest(), QStringLiteral("{\"M\":\"reload\"}")),
+              QStringLiteral("this.Label1__cap=\"Vornareload\";"));
+    EXPECT_EQ(GetResponse(static_cast<TVNHttpConnection*>(nullptr), QStringLiteral("[1,2]")), QString());
+}
