@@ -7,7 +7,7 @@ cmake_bin="$1" build="$2" probe="$3" work="$4"
 
 rm -rf "$work"
 mkdir -p "$work"
-"$cmake_bin" --build "$build" --target vornavcl vornabase >/dev/null
+# The libraries come from the build that runs this test (ctest runs after the build).
 "$cmake_bin" --install "$build" --prefix "$work/prefix" --component vorna-sdk >/dev/null
 
 for f in lib/cmake/Vorna/VornaConfig.cmake lib/cmake/Vorna/VornaPlugins.cmake \
