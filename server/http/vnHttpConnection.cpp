@@ -27,6 +27,8 @@ namespace {
 constexpr std::uint32_t kHeaderLimit = 64 * 1024;
 // Unread input kept per connection; beyond it the socket is left to fill (back pressure).
 constexpr size_t kMaxBuffered = 256 * 1024;
+// POST bodies up to this size have arrived in whole when the post-document handler runs.
+constexpr qint64 kWholeBodyLimit = 64 * 1024;
 // Input capacity an idle connection may keep.
 constexpr size_t kIdleBufferCapacity = 16 * 1024;
 // A body nobody wants is read and dropped up to this size; a larger one closes the connection.
@@ -273,6 +275,12 @@ void TVNHttpConnection::Pump()
                 BeginRequest();
                 continue;
             }
+            if (FPhase == TPhase::WholeBody) {
+                if (qint64(FIn.size() - FInPos) < FBodyLeft)
+                    break;
+                Dispatch();
+                continue;
+            }
             if (FPhase == TPhase::Body) {
                 // Once answered, the rest of an accepted body is of no use to anyone.
                 if (FAnswer == TAnswerState::Complete)
@@ -348,6 +356,28 @@ void TVNHttpConnection::BeginRequest()
         return;
     }
 
+    // A small POST body is taken in whole before the handler runs, so that the handler can read
+    // it at once (direct calls do); larger bodies are the handler's to accept piece by piece.
+    if (req.method() == http::verb::post && FBodyLeft > 0 && FBodyLeft <= kWholeBodyLimit) {
+        FPhase = TPhase::WholeBody;
+        if (FIn.size() == FInPos)
+            SendContinue();
+        return;
+    }
+    Dispatch();
+}
+
+void TVNHttpConnection::SendContinue()
+{
+    const QString expect = RequestHeader("Expect");
+    if (FVersion == 11 && expect.compare(QLatin1String("100-continue"), Qt::CaseInsensitive) == 0)
+        Write(QByteArrayLiteral("HTTP/1.1 100 Continue\r\n\r\n"));
+}
+
+void TVNHttpConnection::Dispatch()
+{
+    const auto& req = FParser->get();
+    FPhase = TPhase::Body;
     switch (req.method()) {
     case http::verb::get:
     case http::verb::head: {
@@ -390,6 +420,11 @@ void TVNHttpConnection::RunDocumentHook(const THttpDocumentHook& hook, THttpGetF
 {
     if (!hook)
         return;
+    struct TInHook {
+        bool& flag;
+        explicit TInHook(bool& f) : flag(f) { flag = true; }
+        ~TInHook() { flag = false; }
+    } inHook(FInDocumentHook);
     try {
         hook(this, flags);
     } catch (const std::exception& e) {
@@ -409,10 +444,8 @@ void TVNHttpConnection::ApplyDecision(THttpGetFlag flags, bool isPost)
     case hgAcceptData:
         if (FBodyLeft > 0 && FServer->OnPostedData) {
             FBodyMode = TBodyMode::Accept;
-            const QString expect = RequestHeader("Expect");
-            if (FVersion == 11 && expect.compare(QLatin1String("100-continue"), Qt::CaseInsensitive) == 0
-                && FIn.size() == FInPos)
-                Write(QByteArrayLiteral("HTTP/1.1 100 Continue\r\n\r\n"));
+            if (FIn.size() == FInPos)
+                SendContinue();
         } else if (!FServer->OnPostedData) {
             AnswerStatus(404);
         }
@@ -478,7 +511,7 @@ void TVNHttpConnection::FinishRequest()
 
 qint64 TVNHttpConnection::PostedDataAvailable() const
 {
-    if (FPhase != TPhase::Body || FBodyMode != TBodyMode::Accept)
+    if (FPhase != TPhase::Body || (FBodyMode != TBodyMode::Accept && !FInDocumentHook))
         return 0;
     return qMin<qint64>(FBodyLeft, qint64(FIn.size() - FInPos));
 }

@@ -79,7 +79,9 @@ public:
     void Close();
     bool IsClosed() const { return FClosing || FClosed; }
 
-    // --- the body of a request accepted with hgAcceptData ---
+    // --- the request body ---
+    // A POST body of up to 64 KiB has arrived in whole when OnPostDocument runs and can be read
+    // there; larger bodies arrive through OnPostedData once accepted with hgAcceptData.
     // Bytes of the body that have arrived and were not taken yet.
     qint64 PostedDataAvailable() const;
     // Takes up to maxLen arrived body bytes into dest; returns how many.
@@ -99,7 +101,7 @@ public:
     void CheckIdle(qint64 nowMs, qint64 idleLimitMs, qint64 transferLimitMs);
 
 private:
-    enum class TPhase { Header, Body, Done };
+    enum class TPhase { Header, WholeBody, Body, Done };
     enum class TBodyMode { Discard, Accept };
     enum class TAnswerState { None, Streaming, Complete };
 
@@ -109,6 +111,8 @@ private:
     void Pump();
     void ReadSocket();
     void BeginRequest();
+    void Dispatch();
+    void SendContinue();
     void ApplyDecision(THttpGetFlag flags, bool isPost);
     void RunDocumentHook(const THttpDocumentHook& hook, THttpGetFlag& flags);
     void DeliverBody();
@@ -150,6 +154,7 @@ private:
     bool FClosing = false;
     bool FClosed = false;
     bool FIsHead = false;
+    bool FInDocumentHook = false;
 
     // Facts of the current request.
     QByteArray FMethod;

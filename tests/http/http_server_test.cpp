@@ -4,6 +4,9 @@
 
 #include <QTcpServer>
 
+#include <chrono>
+#include <thread>
+
 TEST_F(Http, KeepAliveServesTwoRequestsOnOneConnection)
 {
     int closedHooks = 0;
@@ -386,9 +389,9 @@ TEST_F(Http, AnAnswerBeforeTheEndOfAnAcceptedBodyDropsTheRest)
     RunWithServer([&] {
         TTestClient client;
         ASSERT_TRUE(client.Connect(port));
-        ASSERT_TRUE(client.Send("POST /upload HTTP/1.1\r\nHost: x\r\nContent-Length: 10\r\n\r\n0123"));
+        ASSERT_TRUE(client.Send("POST /upload HTTP/1.1\r\nHost: x\r\nContent-Length: 100000\r\n\r\n0123"));
         refused = client.Read();
-        ASSERT_TRUE(client.Send("456789GET /app.js HTTP/1.1\r\nHost: x\r\n\r\n"));
+        ASSERT_TRUE(client.Send(QByteArray(100000 - 4, 'z') + "GET /app.js HTTP/1.1\r\nHost: x\r\n\r\n"));
         next = client.Read();
     });
     EXPECT_EQ(refused.status, 403);
@@ -425,4 +428,29 @@ TEST_F(Http, RandomInputNeverTakesTheServerDown)
     EXPECT_EQ(get("/app.js").status, 200);
     RunWithServer([] {});
     EXPECT_EQ(server.ConnectionCount(), 0);
+}
+
+TEST_F(Http, SmallPostBodiesCanBeReadWholeByThePostHandler)
+{
+    // Direct calls read the body in the post-document handler; it has arrived in whole by then,
+    // however it was split on the way.
+    QByteArray seen;
+    server.OnPostDocument = [&](TVNHttpConnection* c, THttpGetFlag& flags) {
+        seen = c->ReceiveBody();
+        c->AnswerStringEx(flags, "", "application/json", "", QString::fromLatin1(seen));
+    };
+    THttpReply reply, next;
+    RunWithServer([&] {
+        TTestClient client;
+        ASSERT_TRUE(client.Connect(port));
+        ASSERT_TRUE(client.Send("POST /api.dll HTTP/1.1\r\nHost: x\r\nContent-Length: 14\r\n\r\n{\"a\":"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ASSERT_TRUE(client.Send("\"json=1\"}"));
+        reply = client.Read();
+        ASSERT_TRUE(client.Send("GET /app.js HTTP/1.1\r\nHost: x\r\n\r\n"));
+        next = client.Read();
+    });
+    EXPECT_EQ(seen, "{\"a\":\"json=1\"}");
+    EXPECT_EQ(reply.body, seen);
+    EXPECT_EQ(next.body, "console.log(1);");
 }
