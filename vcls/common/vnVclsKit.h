@@ -1,0 +1,98 @@
+// Building blocks of the standard renderer modules.
+//
+// A control's browser state is one list of entries (a Vue data key and its value as a script
+// expression). The same list gives the page's data entries (vnGetData) and the update statements
+// (vnGetAction), so the two never drift apart, and every control returns the same number of
+// statements on every collection (the update difference compares them by position).
+//
+// Keys are the control's full name + "__" + a suffix:
+//   __vis  Visible (v-show)            __ena  Enabled          __sty  placement, colour and font
+//   __cap  caption                     __val  text of inputs   __items, __idx, __chk ... per class
+#pragma once
+
+#include "vnBase.h"
+#include "vnVcl.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+struct TVNStateEntry
+{
+    QString Key;    // Vue data key
+    QString Value;  // script expression
+};
+using TVNState = QList<TVNStateEntry>;
+
+// --- results of the exports ---
+// A JSON array of the lines, as text.
+QString vnLinesText(const QStringList& ALines);
+// "key:value," per entry.
+QString vnDataText(const TVNState& AState);
+// "this.key=value;" per entry.
+QString vnActionText(const TVNState& AState);
+
+// --- script values ---
+// A double-quoted script string whose value in the browser is the text unchanged.
+QString vnJsText(const QString& AText);
+QString vnJsBool(bool AValue);
+// An array literal of script strings.
+QString vnJsTextArray(const QStringList& AItems);
+
+// --- names ---
+// Full name + "__" + suffix.
+QString vnKey(const TComponent* AComponent, const char* ASuffix);
+// The client id that events of this component carry: "[!handle!]" (the page's form) for
+// components of the main form, the owning form's window handle for those of a sub-form (the
+// server then finds them by the sub-form's own name prefix).
+QString vnEventHandle(const TComponent* AComponent);
+// vnevent(<event arg>,'<full name>','<value expression>','<event>',<handle>) for a template handler.
+QString vnEventCall(const TComponent* AComponent, const QString& AValueExpr, const QString& AEvent,
+                    const QString& AEventArg = QStringLiteral("$event"));
+// The same with the event name given as a script expression.
+QString vnEventCallExpr(const TComponent* AComponent, const QString& AValueExpr, const QString& AEventExpr,
+                        const QString& AEventArg);
+
+// --- styles ---
+struct TVNStyleOptions
+{
+    bool AutoSize = false;        // no width and height: the content sizes the control
+    bool Background = true;       // paint Color as background (unless ParentColor or no colour)
+    TColor PlainColor = clNone;   // a Color that leaves the library's own look (no background)
+    QString Extra;                // class specific declarations
+};
+// "position:absolute;left:..;top:..;width:..;height:.." from Left/Top/Width/Height and Align.
+QString vnBoxStyle(const TControl* AControl, bool AAutoSize);
+// font-family, font-size, colour and style of the control's font (its parent's while
+// ParentFont); the grey text colour when the control is disabled.
+QString vnFontStyle(const TControl* AControl);
+// "background-color:#RRGGBB;" or empty.
+QString vnBackgroundStyle(const TControl* AControl, TColor APlainColor);
+// The whole style text: box, background, font, cursor, the options' extra text, and the Hint's
+// "vnstyle" text last.
+QString vnControlStyle(const TControl* AControl, const TVNStyleOptions& AOptions = {});
+
+// --- markup and state ---
+// ` id="<full name>" class="vnctl <class>" v-show="K__vis" :style="K__sty"` plus the Hint's
+// "vnattr" text.
+QString vnCommonAttrs(const TControl* AControl, const QString& AClass);
+// __vis, __ena and __sty of a control.
+TVNState vnControlState(const TControl* AControl, const TVNStyleOptions& AOptions = {});
+// The base style line every module adds to the page (added once per page).
+QString vnBaseStyleLine();
+
+// --- events ---
+struct TVNEventMessage
+{
+    QString Event;  // lower case ("onclick", "onchange", ...)
+    QString Value;  // unescaped
+};
+// Reads "e" and "v" of an interaction message (JSON text); both empty when it is not JSON.
+TVNEventMessage vnReadEvent(const QString& AData);
+// "true", "1" and "on" (any case) are true.
+bool vnTextToBool(const QString& AText);
+// Runs the notify event when assigned.
+void vnFire(const TNotifyEvent& AEvent, TObject* ASender);
+// Applies the events every control understands: onclick, ondblclick, and for windowed controls
+// onenter and onexit. True when the event was one of them.
+bool vnCommonEvent(TControl* AControl, const TVNEventMessage& AMessage);

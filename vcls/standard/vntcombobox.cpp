@@ -1,0 +1,95 @@
+// TComboBox: an Element UI select over the items, bound to the combo's text. A drop-down combo
+// (csDropDown, csSimple) also takes typed text; a drop-down list only its items. The browser posts
+// "onchange" with the chosen text.
+#include "vnVclsKit.h"
+#include "vorna/vnRenderer.h"
+
+namespace {
+
+TComboBox* comboBox(TComponent* ACtrl)
+{
+    auto* control = qobject_cast<TComboBox*>(ACtrl);
+    if (!control)
+        throw std::invalid_argument("vntcombobox: not a TComboBox");
+    return control;
+}
+
+bool takesText(const TComboBox* ABox)
+{
+    return ABox->Style() == csDropDown || ABox->Style() == csSimple;
+}
+
+TVNState state(const TComboBox* ABox)
+{
+    TVNStyleOptions options;
+    options.PlainColor = clWindow;
+    TVNState entries = vnControlState(ABox, options);
+    entries << TVNStateEntry{vnKey(ABox, "val"), vnJsText(ABox->Text())}
+            << TVNStateEntry{vnKey(ABox, "items"), vnJsTextArray(ABox->Items())}
+            << TVNStateEntry{vnKey(ABox, "idx"), QString::number(ABox->ItemIndex())}
+            << TVNStateEntry{vnKey(ABox, "tip"), vnJsText(ABox->TextHint())};
+    return entries;
+}
+
+} // namespace
+
+VORNA_EXPORT QString vnGetExtra(TComponent*)
+{
+    return vnLinesText({vnBaseStyleLine(),
+                        QStringLiteral("<style>.vncombobox .el-input{height:100%;}.vncombobox .el-input__inner{"
+                                       "height:100%;line-height:normal;padding:0 24px 0 4px;border-radius:2px;}"
+                                       ".vncombobox .el-input__icon{line-height:1;display:inline-flex;"
+                                       "align-items:center;height:100%;}</style>")});
+}
+
+VORNA_EXPORT QString vnGetHead(TComponent* ACtrl)
+{
+    TComboBox* control = comboBox(ACtrl);
+    const QString name = vnFullName(control);
+    QString attrs = vnCommonAttrs(control, QStringLiteral("vncombobox"));
+    attrs += QLatin1String(" v-model=\"") + name + QLatin1String("__val\" :disabled=\"!") + name
+             + QLatin1String("__ena\"");
+    attrs += QLatin1String(" :placeholder=\"") + name + QLatin1String("__tip\"");
+    if (takesText(control))
+        attrs += QLatin1String(" filterable allow-create default-first-option");
+    attrs += QLatin1String(" @change=\"") + vnEventCall(control, QLatin1String("this.") + name + QLatin1String("__val"), QStringLiteral("onchange")) + QLatin1Char('"');
+    return vnLinesText({QLatin1String("<el-select") + attrs + QLatin1Char('>'),
+                        QLatin1String("<el-option v-for=\"(item, index) in ") + name
+                            + QLatin1String("__items\" :key=\"index\" :label=\"item\" :value=\"item\"></el-option>"),
+                        QStringLiteral("</el-select>")});
+}
+
+VORNA_EXPORT QString vnGetData(TComponent* ACtrl)
+{
+    return vnDataText(state(comboBox(ACtrl)));
+}
+
+VORNA_EXPORT QString vnGetAction(TComponent* ACtrl)
+{
+    return vnActionText(state(comboBox(ACtrl)));
+}
+
+VORNA_EXPORT QString vnGetEvent(TComponent* ACtrl, const QString& AData)
+{
+    TComboBox* control = comboBox(ACtrl);
+    if (!control->Enabled())
+        return QString();
+    const TVNEventMessage message = vnReadEvent(AData);
+    if (message.Event == QLatin1String("onchange") || message.Event == QLatin1String("onselect")) {
+        const QString before = control->Text();
+        const int index = int(control->Items().indexOf(message.Value));
+        if (index >= 0) {
+            control->SetItemIndex(index);
+            control->Select();
+        } else if (takesText(control)) {
+            control->SetText(message.Value);
+        } else {
+            return QString();  // a drop-down list takes nothing but its items
+        }
+        if (control->Text() != before)
+            control->Change();
+        return QString();
+    }
+    vnCommonEvent(control, message);
+    return QString();
+}

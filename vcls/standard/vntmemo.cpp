@@ -1,0 +1,87 @@
+// TMemo: an Element UI text area bound to the memo's lines (joined with line feeds). The browser
+// posts "onchange" when the user leaves the field after a change, "onenter"/"onexit" when the
+// memo has those handlers.
+#include "vnVclsKit.h"
+#include "vorna/vnRenderer.h"
+
+namespace {
+
+TMemo* memo(TComponent* ACtrl)
+{
+    auto* control = qobject_cast<TMemo*>(ACtrl);
+    if (!control)
+        throw std::invalid_argument("vntmemo: not a TMemo");
+    return control;
+}
+
+TVNState state(const TMemo* AMemo)
+{
+    TVNStyleOptions options;
+    options.PlainColor = clWindow;
+    TVNState entries = vnControlState(AMemo, options);
+    entries << TVNStateEntry{vnKey(AMemo, "val"), vnJsText(AMemo->Text())}
+            << TVNStateEntry{vnKey(AMemo, "ro"), vnJsBool(AMemo->ReadOnly())}
+            << TVNStateEntry{vnKey(AMemo, "tip"), vnJsText(AMemo->TextHint())};
+    return entries;
+}
+
+} // namespace
+
+VORNA_EXPORT QString vnGetExtra(TComponent*)
+{
+    return vnLinesText({vnBaseStyleLine(),
+                        QStringLiteral("<style>.vnmemo .el-textarea__inner{height:100%;resize:none;padding:2px 4px;"
+                                       "border-radius:2px;}.vnmemonowrap .el-textarea__inner{white-space:pre;"
+                                       "overflow-wrap:normal;overflow-x:auto;}</style>")});
+}
+
+VORNA_EXPORT QString vnGetHead(TComponent* ACtrl)
+{
+    TMemo* control = memo(ACtrl);
+    const QString name = vnFullName(control);
+    const QString value = QLatin1String("this.") + name + QLatin1String("__val");
+    QString attrs = vnCommonAttrs(control, control->WordWrap() ? QStringLiteral("vnmemo")
+                                                                   : QStringLiteral("vnmemo vnmemonowrap"));
+    attrs += QLatin1String(" type=\"textarea\"");
+    attrs += QLatin1String(" v-model=\"") + name + QLatin1String("__val\" :disabled=\"!") + name
+             + QLatin1String("__ena\" :readonly=\"") + name + QLatin1String("__ro\" :placeholder=\"") + name
+             + QLatin1String("__tip\"");
+    if (control->MaxLength() > 0)
+        attrs += QLatin1String(" :maxlength=\"") + QString::number(control->MaxLength()) + QLatin1Char('"');
+    attrs += QLatin1String(" @change=\"") + vnEventCall(control, value, QStringLiteral("onchange")) + QLatin1Char('"');
+    if (control->OnEnter)
+        attrs += QLatin1String(" @focus=\"") + vnEventCall(control, value, QStringLiteral("onenter")) + QLatin1Char('"');
+    if (control->OnExit)
+        attrs += QLatin1String(" @blur=\"") + vnEventCall(control, value, QStringLiteral("onexit")) + QLatin1Char('"');
+    return vnLinesText({QLatin1String("<el-input") + attrs + QLatin1String("></el-input>")});
+}
+
+VORNA_EXPORT QString vnGetData(TComponent* ACtrl)
+{
+    return vnDataText(state(memo(ACtrl)));
+}
+
+VORNA_EXPORT QString vnGetAction(TComponent* ACtrl)
+{
+    return vnActionText(state(memo(ACtrl)));
+}
+
+VORNA_EXPORT QString vnGetEvent(TComponent* ACtrl, const QString& AData)
+{
+    TMemo* control = memo(ACtrl);
+    if (!control->Enabled())
+        return QString();
+    const TVNEventMessage message = vnReadEvent(AData);
+    if (message.Event == QLatin1String("onchange")) {
+        // A read-only memo keeps its text; typing is limited to MaxLength as on the desktop.
+        if (!control->ReadOnly()) {
+            QString text = message.Value;
+            if (control->MaxLength() > 0 && text.size() > control->MaxLength())
+                text.truncate(control->MaxLength());
+            control->SetText(text);  // fires OnChange when the text changes
+        }
+        return QString();
+    }
+    vnCommonEvent(control, message);
+    return QString();
+}

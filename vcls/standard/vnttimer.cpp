@@ -1,0 +1,78 @@
+// TTimer: the page runs the clock. A method restarts the browser's interval whenever Enabled or
+// Interval change (a watcher in the mounted hook), and each tick posts "ontimer", which runs
+// OnTimer on the server. A tick is skipped while the previous one is still unanswered.
+#include "vnVclsKit.h"
+#include "vorna/vnRenderer.h"
+
+namespace {
+
+TTimer* timer(TComponent* ACtrl)
+{
+    auto* component = qobject_cast<TTimer*>(ACtrl);
+    if (!component)
+        throw std::invalid_argument("vnttimer: not a TTimer");
+    return component;
+}
+
+TVNState state(const TTimer* ATimer)
+{
+    return {
+        {vnKey(ATimer, "ena"), vnJsBool(ATimer->Enabled())},
+        {vnKey(ATimer, "int"), QString::number(qMax(0, ATimer->Interval()))},
+    };
+}
+
+} // namespace
+
+VORNA_EXPORT QString vnGetHead(TComponent* ACtrl)
+{
+    timer(ACtrl);
+    return vnLinesText({});
+}
+
+VORNA_EXPORT QString vnGetData(TComponent* ACtrl)
+{
+    return vnDataText(state(timer(ACtrl)));
+}
+
+VORNA_EXPORT QString vnGetMounted(TComponent* ACtrl)
+{
+    const QString name = vnFullName(timer(ACtrl));
+    return vnLinesText({QLatin1String("this.") + name + QLatin1String("__start();"),
+                        QLatin1String("this.$watch(function () {return String(this.") + name
+                            + QLatin1String("__ena) + '/' + this.") + name + QLatin1String("__int;}, function () {this.")
+                            + name + QLatin1String("__start();});")});
+}
+
+VORNA_EXPORT QString vnGetMethods(TComponent* ACtrl)
+{
+    TTimer* component = timer(ACtrl);
+    const QString name = vnFullName(component);
+    const QString start = name + QLatin1String("__start() {let me = this;clearInterval(this.") + name
+                          + QLatin1String("__clock);this.") + name + QLatin1String("__clock = 0;if (this.") + name
+                          + QLatin1String("__ena && this.") + name + QLatin1String("__int > 0) {this.") + name
+                          + QLatin1String("__clock = setInterval(function () {me.") + name
+                          + QLatin1String("__tick();}, this.") + name + QLatin1String("__int);}},");
+    const QString tick = name + QLatin1String("__tick() {let me = this;if (this.") + name
+                         + QLatin1String("__waiting) {return;}this.") + name
+                         + QLatin1String("__waiting = true;axios.post('/vorna/post',escape(JSON.stringify({m:\"event\", i: ")
+                         + vnEventHandle(component) + QLatin1String(", c: '") + name
+                         + QLatin1String("', v: String(this.") + name
+                         + QLatin1String("__int), e: 'ontimer'})),{headers:{shuntflag:[!shuntflag!]}}).then(resp =>{me.") + name
+                         + QLatin1String("__waiting = false;me.procResp(resp.data);}).catch((error) =>{me.") + name
+                         + QLatin1String("__waiting = false;console.log(error);});},");
+    return vnLinesText({start, tick});
+}
+
+VORNA_EXPORT QString vnGetAction(TComponent* ACtrl)
+{
+    return vnActionText(state(timer(ACtrl)));
+}
+
+VORNA_EXPORT QString vnGetEvent(TComponent* ACtrl, const QString& AData)
+{
+    TTimer* component = timer(ACtrl);
+    if (vnReadEvent(AData).Event == QLatin1String("ontimer"))
+        component->Timer();  // fires OnTimer while enabled
+    return QString();
+}
