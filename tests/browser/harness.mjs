@@ -71,9 +71,14 @@ function copyInto(source, targetDir) {
   fs.cpSync(source, path.join(targetDir, path.basename(source)), { recursive: true, preserveTimestamps: true });
 }
 
-// A program folder of its own in the temp folder: the server executable and the plug-in and
-// dist/ files are copied (the server takes its own folder from the executable's real path and
-// refuses plug-ins and static files that are links out of the program folder); lib/ is a link.
+// What a server writes into its program folder; a test starts without them.
+const runtimeFiles = ['config.json', '_vntemp.html', 'upload'];
+
+// A program folder of its own in the temp folder: the server executable and everything else of
+// the build's program folder (apps/, vcls/, publics/, dist/, other static files) are copied (the
+// server takes its own folder from the executable's real path and refuses plug-ins and static
+// files that are links out of the program folder); lib/ is a link. config.json, _vntemp.html and
+// upload/ of the build's folder are left behind.
 //
 // options.buildPlugins: copy the build's apps/, vcls/ and publics/ (default true).
 // options.modules: { apps: [files], vcls: [files], publics: [files] } added afterwards
@@ -88,13 +93,16 @@ export function makeProgramFolder(options = {}) {
   fs.chmodSync(path.join(dir, 'VornaServer'), 0o755);
   fs.symlinkSync(path.join(buildProgramDir, 'lib'), path.join(dir, 'lib'));
   const buildPlugins = options.buildPlugins !== false;
-  for (const sub of ['apps', 'vcls', 'publics', 'dist']) {
-    const from = path.join(buildProgramDir, sub);
-    if ((sub === 'dist' || buildPlugins) && fs.existsSync(from))
-      fs.cpSync(from, path.join(dir, sub), { recursive: true, preserveTimestamps: true });
-    else
-      fs.mkdirSync(path.join(dir, sub), { recursive: true });
+  const pluginFolders = ['apps', 'vcls', 'publics'];
+  for (const entry of fs.readdirSync(buildProgramDir)) {
+    if (entry === 'VornaServer' || entry === 'lib' || runtimeFiles.includes(entry))
+      continue;
+    if (!buildPlugins && pluginFolders.includes(entry))
+      continue;
+    fs.cpSync(path.join(buildProgramDir, entry), path.join(dir, entry), { recursive: true, preserveTimestamps: true });
   }
+  for (const sub of [...pluginFolders, 'dist'])
+    fs.mkdirSync(path.join(dir, sub), { recursive: true });
   for (const [kind, files] of Object.entries(options.modules || {})) {
     for (const file of files) {
       const source = path.isAbsolute(file) ? file : path.join(testModulesDir, kind, file);
