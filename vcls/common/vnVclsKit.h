@@ -63,8 +63,8 @@ struct TVNStyleOptions
 };
 // "position:absolute;left:..;top:..;width:..;height:.." from Left/Top/Width/Height and Align.
 QString vnBoxStyle(const TControl* AControl, bool AAutoSize);
-// font-family, font-size, colour and style of the control's font (its parent's while
-// ParentFont); the grey text colour when the control is disabled.
+// font-family, font-size, colour and style of the control's font (its parent's while ParentFont
+// and its own font is the default one); the grey text colour when the control is disabled.
 QString vnFontStyle(const TControl* AControl);
 // "background-color:#RRGGBB;" or empty.
 QString vnBackgroundStyle(const TControl* AControl, TColor APlainColor);

@@ -31,10 +31,13 @@ QString cleanFontName(const QString& AName)
     return name.trimmed();
 }
 
+// The font in force: the parent's while ParentFont, unless the control's own font was changed
+// in place (Font().Style << fsBold leaves ParentFont as it was, unlike SetFont).
 const TControl* fontSource(const TControl* AControl)
 {
+    static const TFont kDefault;
     const TControl* source = AControl;
-    while (source->ParentFont() && source->Parent())
+    while (source->ParentFont() && source->Font() == kDefault && source->Parent())
         source = source->Parent();
     return source;
 }

@@ -1,0 +1,96 @@
+// The forms of the renderer tests: a main form with one control of every standard class, and a
+// sub-form embedded in one of its panels. Handlers count how often they ran.
+#pragma once
+
+#include "vnVcl.h"
+
+#include <QMap>
+#include <QString>
+
+class TForm2 : public TForm
+{
+    Q_OBJECT
+
+public:
+    explicit TForm2(TComponent* AOwner) : TForm(AOwner)
+    {
+        SetName(QStringLiteral("Form2"));
+        SetBounds(0, 0, 300, 120);
+        SubEdit = vnCreate<TEdit>(this, this, QStringLiteral("SubEdit"));
+        SubEdit->SetBounds(8, 8, 120, 24);
+    }
+
+    TEdit* SubEdit;
+};
+
+class TForm1 : public TForm
+{
+    Q_OBJECT
+
+public:
+    explicit TForm1(TComponent* AOwner = nullptr) : TForm(AOwner)
+    {
+        SetName(QStringLiteral("Form1"));
+        SetCaption(QStringLiteral("Renderer test"));
+        Label1 = vnCreate<TLabel>(this, this, QStringLiteral("Label1"));
+        Label1->SetCaption(QStringLiteral("你好，Vorna"));
+        Button1 = vnCreate<TButton>(this, this, QStringLiteral("Button1"));
+        Button1->SetBounds(8, 40, 75, 25);
+        Button1->SetCaption(QStringLiteral("Press"));
+        Edit1 = vnCreate<TEdit>(this, this, QStringLiteral("Edit1"));
+        Memo1 = vnCreate<TMemo>(this, this, QStringLiteral("Memo1"));
+        Panel1 = vnCreate<TPanel>(this, this, QStringLiteral("Panel1"));
+        PanelLabel = vnCreate<TLabel>(this, Panel1, QStringLiteral("PanelLabel"));
+        CheckBox1 = vnCreate<TCheckBox>(this, this, QStringLiteral("CheckBox1"));
+        ComboBox1 = vnCreate<TComboBox>(this, this, QStringLiteral("ComboBox1"));
+        ComboBox1->Items() << QStringLiteral("Red") << QStringLiteral("Green") << QStringLiteral("Blue");
+        ListBox1 = vnCreate<TListBox>(this, this, QStringLiteral("ListBox1"));
+        ListBox1->Items() << QStringLiteral("One") << QStringLiteral("Two") << QStringLiteral("Three");
+        Image1 = vnCreate<TImage>(this, this, QStringLiteral("Image1"));
+        Image1->SetPicture(QStringLiteral("media/a.svg"));
+        Timer1 = vnCreate<TTimer>(this, QStringLiteral("Timer1"));
+        PanelHost = vnCreate<TPanel>(this, this, QStringLiteral("PanelHost"));
+        Form2 = new TForm2(this);
+        Form2->SetParent(PanelHost);
+
+        Button1->OnClick = [this](TObject*) { count("Button1.OnClick"); Label1->SetCaption(QStringLiteral("Clicked")); };
+        Button1->OnEnter = [this](TObject*) { count("Button1.OnEnter"); };
+        Button1->OnExit = [this](TObject*) { count("Button1.OnExit"); };
+        Label1->OnClick = [this](TObject*) { count("Label1.OnClick"); };
+        Label1->OnDblClick = [this](TObject*) { count("Label1.OnDblClick"); };
+        Edit1->OnChange = [this](TObject*) { count("Edit1.OnChange"); };
+        Memo1->OnChange = [this](TObject*) { count("Memo1.OnChange"); };
+        Panel1->OnClick = [this](TObject*) { count("Panel1.OnClick"); };
+        CheckBox1->OnClick = [this](TObject*) { count("CheckBox1.OnClick"); };
+        ComboBox1->OnChange = [this](TObject*) { count("ComboBox1.OnChange"); };
+        ComboBox1->OnSelect = [this](TObject*) { count("ComboBox1.OnSelect"); };
+        ListBox1->OnClick = [this](TObject*) { count("ListBox1.OnClick"); };
+        ListBox1->OnDblClick = [this](TObject*) { count("ListBox1.OnDblClick"); };
+        Image1->OnClick = [this](TObject*) { count("Image1.OnClick"); };
+        Timer1->OnTimer = [this](TObject*) { count("Timer1.OnTimer"); };
+        OnStartDock = [this](TObject*, TDragDockObject*&) { count("Form1.OnStartDock"); };
+        OnEndDock = [this](TObject*, TObject*, int, int) { count("Form1.OnEndDock"); };
+        Form2->SubEdit->OnChange = [this](TObject*) { count("SubEdit.OnChange"); };
+    }
+
+    int Count(const char* AHandler) const { return FCounts.value(QString::fromLatin1(AHandler)); }
+
+    TLabel* Label1;
+    TButton* Button1;
+    TEdit* Edit1;
+    TMemo* Memo1;
+    TPanel* Panel1;
+    TLabel* PanelLabel;
+    TCheckBox* CheckBox1;
+    TComboBox* ComboBox1;
+    TListBox* ListBox1;
+    TImage* Image1;
+    TTimer* Timer1;
+    TPanel* PanelHost;
+    TForm2* Form2;
+
+private:
+    void count(const char* AHandler) { ++FCounts[QString::fromLatin1(AHandler)]; }
+
+    QMap<QString, int> FCounts;
+};

@@ -1,0 +1,49 @@
+// Helpers of the renderer tests: the real renderer table, event messages, action lists, and the
+// checks of a page with node (script syntax) and Vue's template compiler.
+#pragma once
+
+#include "vclsTestForms.h"
+
+#include "vnBase.h"
+
+#include <QString>
+#include <QStringList>
+#include <gtest/gtest.h>
+
+// Loads the program folder's vcls/ once for the test program.
+void useStandardRenderers();
+
+// {"m":"event","i":<handle>,"c":<full name>,"v":escape(value),"e":event} for a component.
+QString eventMessage(TComponent* AComponent, const QString& AEvent, const QString& AValue);
+// Calls the component's renderer module with that message (the form module for forms).
+void sendEvent(TComponent* AComponent, const QString& AEvent, const QString& AValue = QString());
+
+// The statements that vnGetAction of the component's module returns.
+QStringList actionsOf(TComponent* AComponent);
+// The statements of the form's update after the change: the difference of two collections.
+QString updateAfter(TCustomForm* AForm, const std::function<void()>& AChange);
+
+// The page with its placeholders filled as the page assembly does.
+QString fillPlaceholders(const QString& APage);
+// The text of the inline <script> blocks.
+QString inlineScripts(const QString& APage);
+// The app frame: from <div id="app" to its end marker, as Vue compiles it in the browser.
+QString appTemplate(const QString& APage);
+// node --check on the script; the error text on failure.
+bool scriptParses(const QString& AScript, QString* AError);
+// Vue 2's template compiler (development build) on the template; the warnings on failure.
+// False with AError "skip" when node_modules holds no Vue.
+bool templateCompiles(const QString& ATemplate, QString* AError);
+
+class VclsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        useStandardRenderers();
+        Form = new TForm1(nullptr);
+    }
+    void TearDown() override { delete Form; }
+
+    TForm1* Form = nullptr;
+};

@@ -1,0 +1,95 @@
+// The update statements: after a property change the form's update holds the statement that
+// brings the page's data to the new state, and nothing else of the control.
+#include "vclsTestSupport.h"
+
+#include <functional>
+
+namespace {
+
+struct TActionCase
+{
+    const char* Name;
+    std::function<void(TForm1*)> Change;
+    QStringList Expected;  // texts that the update holds
+};
+
+} // namespace
+
+TEST_F(VclsTest, UpdatesReflectPropertyChanges)
+{
+    const std::vector<TActionCase> cases = {
+        {"label caption", [](TForm1* f) { f->Label1->SetCaption(QStringLiteral("Hello")); },
+         {QStringLiteral("this.label1__cap=\"Hello\";")}},
+        {"label hidden", [](TForm1* f) { f->Label1->SetVisible(false); }, {QStringLiteral("this.label1__vis=false;")}},
+        {"label bold font", [](TForm1* f) { f->Label1->Font().Style << fsBold; },
+         {QStringLiteral("font-weight:bold;")}},
+        {"form font reaches children with ParentFont",
+         [](TForm1* f) { f->Font().Size = 12; },
+         {QStringLiteral("this.label1__sty="), QStringLiteral("font-size:16px;")}},
+        {"button disabled", [](TForm1* f) { f->Button1->SetEnabled(false); },
+         {QStringLiteral("this.button1__ena=false;"), QStringLiteral("color:#6D6D6D;")}},
+        {"button moved and sized", [](TForm1* f) { f->Button1->SetBounds(10, 20, 30, 40); },
+         {QStringLiteral("this.button1__sty=\"position:absolute;left:10px;top:20px;width:30px;height:40px;")}},
+        {"button caption with quotes and CJK", [](TForm1* f) { f->Button1->SetCaption(QStringLiteral("说 \"OK\"")); },
+         {QStringLiteral("this.button1__cap=\"说 \\\"OK\\\"\";")}},
+        {"panel colour", [](TForm1* f) { f->Panel1->SetColor(clRed); }, {QStringLiteral("background-color:#FF0000;")}},
+        {"panel aligned to the client", [](TForm1* f) { f->Panel1->SetAlign(alClient); },
+         {QStringLiteral("left:0px;top:0px;right:0px;bottom:0px;")}},
+        {"panel caption", [](TForm1* f) { f->Panel1->SetCaption(QStringLiteral("Box")); },
+         {QStringLiteral("this.panel1__cap=\"Box\";")}},
+        {"edit text", [](TForm1* f) { f->Edit1->SetText(QStringLiteral("abc")); }, {QStringLiteral("this.edit1__val=\"abc\";")}},
+        {"edit read-only", [](TForm1* f) { f->Edit1->SetReadOnly(true); }, {QStringLiteral("this.edit1__ro=true;")}},
+        {"memo lines", [](TForm1* f) { f->Memo1->SetText(QStringLiteral("a\r\nb")); },
+         {QStringLiteral("this.memo1__val=\"a\\nb\";")}},
+        {"memo text that would end the script", [](TForm1* f) { f->Memo1->SetText(QStringLiteral("</script>")); },
+         {QStringLiteral("this.memo1__val=\"\\x3C/script>\";")}},
+        {"check box checked", [](TForm1* f) { f->CheckBox1->SetChecked(true); },
+         {QStringLiteral("this.checkbox1__chk=true;")}},
+        {"check box grey", [](TForm1* f) { f->CheckBox1->SetState(cbGrayed); },
+         {QStringLiteral("this.checkbox1__gry=true;")}},
+        {"combo box item index", [](TForm1* f) { f->ComboBox1->SetItemIndex(2); },
+         {QStringLiteral("this.combobox1__val=\"Blue\";"), QStringLiteral("this.combobox1__idx=2;")}},
+        {"combo box items", [](TForm1* f) { f->ComboBox1->SetItems({QStringLiteral("x"), QStringLiteral("y")}); },
+         {QStringLiteral("this.combobox1__items=[\"x\",\"y\"];")}},
+        {"list box item index", [](TForm1* f) { f->ListBox1->SetItemIndex(1); }, {QStringLiteral("this.listbox1__idx=1;")}},
+        {"list box items", [](TForm1* f) { f->ListBox1->Items() << QStringLiteral("Four"); },
+         {QStringLiteral("this.listbox1__items=[\"One\",\"Two\",\"Three\",\"Four\"];")}},
+        {"image picture", [](TForm1* f) { f->Image1->SetPicture(QStringLiteral("media/b.png")); },
+         {QStringLiteral("this.image1__src=\"media/b.png\";")}},
+        {"timer disabled", [](TForm1* f) { f->Timer1->SetEnabled(false); }, {QStringLiteral("this.timer1__ena=false;")}},
+        {"timer interval", [](TForm1* f) { f->Timer1->SetInterval(250); }, {QStringLiteral("this.timer1__int=250;")}},
+        {"embedded form shown", [](TForm1* f) { f->Form2->Show(); }, {QStringLiteral("this.form2__vis=true;")}},
+        {"embedded form's edit", [](TForm1* f) { f->Form2->SubEdit->SetText(QStringLiteral("sub")); },
+         {QStringLiteral("this.form2__subedit__val=\"sub\";")}},
+    };
+    for (const TActionCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        delete Form;
+        Form = new TForm1(nullptr);
+        const QString update = updateAfter(Form, [&] { c.Change(Form); });
+        for (const QString& expected : c.Expected)
+            EXPECT_TRUE(update.contains(expected)) << update.toStdString();
+    }
+}
+
+TEST_F(VclsTest, UnchangedFormSendsNothing)
+{
+    EXPECT_EQ(updateAfter(Form, [] {}), QString());
+}
+
+TEST_F(VclsTest, EveryStatementIsOneCompleteAssignment)
+{
+    for (TComponent* c : Form->Components()) {
+        for (const QString& statement : actionsOf(c)) {
+            EXPECT_TRUE(statement.startsWith(QLatin1String("this."))) << statement.toStdString();
+            EXPECT_TRUE(statement.endsWith(QLatin1Char(';'))) << statement.toStdString();
+        }
+    }
+    QString error;
+    const TJson all = vnTextToJson(vnFormToActions(Form));
+    QString script = QStringLiteral("(function () {");
+    for (const TJson& statement : all)
+        script += vnLineText(statement);
+    script += QStringLiteral("});");
+    EXPECT_TRUE(scriptParses(script, &error)) << error.toStdString();
+}
