@@ -2,7 +2,8 @@
 // without script errors or failed requests, mounts Vue and answers a click.
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
-import { launchBrowser, openPage, pageResources, saveScreenshot, startServer } from './harness.mjs';
+import path from 'node:path';
+import { launchBrowser, openPage, pageResources, saveScreenshot, startServer, testModulesDir } from './harness.mjs';
 
 describe('browser smoke', () => {
   let server;
@@ -11,7 +12,11 @@ describe('browser smoke', () => {
   before(async () => {
     server = await startServer({
       buildPlugins: false,
-      modules: { apps: ['smoke.dll'], vcls: ['vntbutton.dll', 'vntlabel.dll'] },
+      modules: {
+        apps: ['smoke.dll'],
+        'apps/sub': [path.join(testModulesDir, 'apps', 'smoke.dll')],
+        vcls: ['vntbutton.dll', 'vntlabel.dll'],
+      },
     });
     browser = await launchBrowser();
   });
@@ -90,6 +95,20 @@ describe('browser smoke', () => {
       assert.deepEqual(visit.problems(), []);
     } finally {
       await saveScreenshot(visit.page, 'smoke').catch(() => {});
+      await visit.close();
+    }
+  });
+
+  // The page names its resources relative to its own address ("dist/vue.js"), so a page one
+  // folder down asks for /sub/dist/vue.js. Kept as a known fault until the page uses /dist.
+  test('an application in a sub-folder of apps/ loads its resources', {
+    todo: 'resource paths of the page are relative to the page address',
+  }, async () => {
+    const visit = await openPage(browser, server.url('/sub/smoke'));
+    try {
+      assert.deepEqual(visit.problems(), []);
+      await visit.page.waitForFunction(() => window._this !== undefined, null, { timeout: 5000 });
+    } finally {
       await visit.close();
     }
   });
