@@ -135,6 +135,15 @@ void answerInteraction(TVNHttpConnection* ACnx)
     log(QStringLiteral(" -"));
 }
 
+// Runs a step of the post-document handler that answers; should it throw, the preset decision
+// still answers the request.
+template <class F>
+void answerNow(THttpGetFlag& AFlags, F&& AStep)
+{
+    AStep();
+    AFlags = hgWillSendMySelf;
+}
+
 } // namespace
 
 TVNPostRoad vnPostRoad(const QString& ARawPath)
@@ -184,7 +193,7 @@ void HttpServerPostDocument(TVNHttpConnection* ACnx, THttpGetFlag& AFlags)
             if (length > 0)
                 acceptBody(ACnx, AFlags);  // answered once the body is complete
             else
-                answerDirect(ACnx, path, params, QString());
+                answerNow(AFlags, [&] { answerDirect(ACnx, path, params, QString()); });
             return;
         case TVNPostRoad::WeChat:
             log(QStringLiteral(" wechat Application in main"));
@@ -195,7 +204,7 @@ void HttpServerPostDocument(TVNHttpConnection* ACnx, THttpGetFlag& AFlags)
             if (length > 0)
                 acceptBody(ACnx, AFlags);
             else
-                answerWeChat(ACnx, path, params, QString());
+                answerNow(AFlags, [&] { answerWeChat(ACnx, path, params, QString()); });
             return;
         case TVNPostRoad::Interaction:
         case TVNPostRoad::Upload:
