@@ -59,13 +59,16 @@ struct TVNStyleOptions
     bool AutoSize = false;        // no width and height: the content sizes the control
     bool Background = true;       // paint Color as background (unless ParentColor or no colour)
     TColor PlainColor = clNone;   // a Color that leaves the library's own look (no background)
+    TColor PlainFontColor = clNone;  // a font colour that leaves the library's own text colours
     QString Extra;                // class specific declarations
 };
 // "position:absolute;left:..;top:..;width:..;height:.." from Left/Top/Width/Height and Align.
 QString vnBoxStyle(const TControl* AControl, bool AAutoSize);
 // font-family, font-size, colour and style of the control's font (its parent's while ParentFont
-// and its own font is the default one); the grey text colour when the control is disabled.
-QString vnFontStyle(const TControl* AControl);
+// and its own font is the default one); the grey text colour when the control is disabled, no
+// colour at all when the font's colour is APlainFontColor (the library then colours the text,
+// disabled state included).
+QString vnFontStyle(const TControl* AControl, TColor APlainFontColor = clNone);
 // "background-color:#RRGGBB;" or empty.
 QString vnBackgroundStyle(const TControl* AControl, TColor APlainColor);
 // The whole style text: box, background, font, cursor, the options' extra text, and the Hint's

@@ -83,7 +83,7 @@ QString vnBoxStyle(const TControl* AControl, bool AAutoSize)
     return style;
 }
 
-QString vnFontStyle(const TControl* AControl)
+QString vnFontStyle(const TControl* AControl, TColor APlainFontColor)
 {
     const TFont& font = fontSource(AControl)->Font();
     QString style;
@@ -97,7 +97,7 @@ QString vnFontStyle(const TControl* AControl)
     if (size > 0)
         style += QLatin1String("font-size:") + px(size) + QLatin1Char(';');
     const TColor colour = AControl->Enabled() ? font.Color : clGrayText;
-    if (isColour(colour))
+    if (isColour(colour) && font.Color != APlainFontColor)
         style += QLatin1String("color:") + vnColorToHtml(colour) + QLatin1Char(';');
     style += font.Style.Contains(fsBold) ? QLatin1String("font-weight:bold;") : QLatin1String("font-weight:normal;");
     style += font.Style.Contains(fsItalic) ? QLatin1String("font-style:italic;") : QLatin1String("font-style:normal;");
@@ -127,7 +127,7 @@ QString vnControlStyle(const TControl* AControl, const TVNStyleOptions& AOptions
     QString style = vnBoxStyle(AControl, AOptions.AutoSize);
     if (AOptions.Background)
         style += vnBackgroundStyle(AControl, AOptions.PlainColor);
-    style += vnFontStyle(AControl);
+    style += vnFontStyle(AControl, AOptions.PlainFontColor);
     style += cursorStyle(AControl->Cursor());
     style += AOptions.Extra;
     style += vnHintStyle(vnHintDoc(AControl));

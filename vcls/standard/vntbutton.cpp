@@ -16,6 +16,7 @@ TVNState state(const TButton* AButton)
 {
     TVNStyleOptions options;
     options.PlainColor = clBtnFace;  // the default colour keeps Element UI's own button face
+    options.PlainFontColor = clWindowText;
     TVNState entries = vnControlState(AButton, options);
     entries << TVNStateEntry{vnKey(AButton, "cap"), vnJsText(AButton->Caption())};
     return entries;

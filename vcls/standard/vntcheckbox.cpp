@@ -17,6 +17,7 @@ TVNState state(const TCheckBox* ABox)
 {
     TVNStyleOptions options;
     options.PlainColor = clBtnFace;
+    options.PlainFontColor = clWindowText;
     options.Extra = QStringLiteral("display:flex;align-items:center;");
     if (ABox->Alignment() == taLeftJustify)
         options.Extra += QLatin1String("flex-direction:row-reverse;justify-content:flex-end;");
