@@ -163,8 +163,8 @@ TVNPostRoad vnPostRoad(const QString& ARawPath)
 
 qint64 vnPostByteLimit()
 {
-    // The setting is at most 2047 MiB, so the product fits 32 bits.
-    return qint64(qint32(gMaxUploadSize) * qint32(1048576));
+    // The setting is at most 2047 MiB, so this is the 32-bit product; computed wide all the same.
+    return qint64(gMaxUploadSize) * 1048576;
 }
 
 void HttpServerPostDocument(TVNHttpConnection* ACnx, THttpGetFlag& AFlags)
