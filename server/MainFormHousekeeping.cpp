@@ -1,14 +1,143 @@
-// Housekeeping every ten seconds (STUB: filled by the housekeeping area) and the release of the
+// Housekeeping every ten seconds (live count in the caption, uptime, idle exit of a managed
+// server, release of expired live instances, pruning of event channels) and the release of the
 // live instances when the main window goes.
 #include "MainForm.h"
 
+#include "engine/vnModuleRegistry.h"
+#include "http/vnHttpConnection.h"
+#include "http/vnSse.h"
+#include "vnLog.h"
+#include "vnVars.h"
 #include "vnVcl.h"
 
+#include <QLabel>
 #include <QList>
 #include <QPointer>
+#include <QTimer>
+
+#include <cmath>
+
+namespace {
+
+// Expired instances are freed only once the screen holds more forms than this. The server's own
+// windows are Qt windows outside the screen's list, so every form counted here came from a module.
+constexpr int kReleaseAbove = 23;
+
+// Set while a tick runs: a form freed here may run code that pumps the event loop.
+bool gHousekeepingRunning = false;
+
+int liveInstanceCount(const TScreen* AScreen)
+{
+    int count = 0;
+    for (const TCustomForm* form : AScreen->FormList())
+        if (qstricmp(form->metaObject()->className(), "tform1") == 0)
+            ++count;
+    return count;
+}
+
+// A form whose own handler is running (or one of whose sub-forms is) must stay: its code is on
+// the stack below this tick.
+bool isBusy(const TCustomForm* AForm)
+{
+    if (AForm->TipMode() == tipOpen)
+        return true;
+    const QList<TCustomForm*> owned = AForm->findChildren<TCustomForm*>();
+    for (const TCustomForm* sub : owned)
+        if (sub->TipMode() == tipOpen)
+            return true;
+    return false;
+}
+
+QString uptimeText(qint64 ASeconds)
+{
+    if (ASeconds < 60)
+        return QStringLiteral("last %1 secs").arg(ASeconds);
+    if (ASeconds < 3600)
+        return QStringLiteral("last %1 mins").arg(ASeconds / 60);
+    return QStringLiteral("last ") + QString::asprintf("%.1f", double(ASeconds) / 3600.0) + QStringLiteral(" hours");
+}
+
+QString countCaption(int AWindowWidth, int ALiveCount)
+{
+    if (AWindowWidth <= 400)
+        return QStringLiteral("Count : %1").arg(ALiveCount);
+    return gTitle + QStringLiteral(" --- Count : %1").arg(ALiveCount);
+}
+
+// Expired live instances, last to first, each releasing one reference of its module. Freeing a
+// form may free others it owns, so the list is taken first and each entry checked again.
+void releaseExpiredInstances()
+{
+    QList<QPointer<TCustomForm>> forms;
+    const QList<TCustomForm*>& list = Screen()->FormList();
+    for (qsizetype i = list.size() - 1; i >= 0; --i)
+        forms.append(list.at(i));
+    for (const QPointer<TCustomForm>& form : forms) {
+        try {
+            if (!form || !form->ScreenSnap() || isBusy(form))
+                continue;
+            if (!(vnSecondsSinceStart() > double(form->SnapBuffer())))
+                continue;
+            const quint64 module = quint64(form->HelpContext());
+            form->Free();
+            if (module != 0) {
+                vnDebugMsg(QStringLiteral("[FreeLibrary for release app] : %1 ").arg(module));
+                vnReleaseModule(module);
+            }
+        } catch (...) {
+            // This one stays; the next tick tries again.
+        }
+    }
+}
+
+// Channels whose form is gone leave the list; their connections stay open.
+void pruneSseClients()
+{
+    const TScreen* screen = Screen();
+    for (qsizetype i = gSseClients.size() - 1; i >= 0; --i) {
+        const TVNHttpConnection* cnx = gSseClients.at(i);
+        if (!cnx || !screen->FindFormByHandle(cnx->SseHandle))
+            gSseClients.removeAt(i);
+    }
+}
+
+} // namespace
 
 void TMainForm::Timer_ManagerTimer()
 {
+    if (gHousekeepingRunning)
+        return;
+    gHousekeepingRunning = true;
+    struct TRunning {
+        ~TRunning() { gHousekeepingRunning = false; }
+    } running;
+
+    try {
+        TScreen* screen = Screen();
+        const int live = liveInstanceCount(screen);
+        setWindowTitle(countCaption(width(), live));
+
+        const qint64 uptime = qint64(std::floor(vnSecondsSinceStart()));
+        Label_Hours->setText(uptimeText(uptime));
+
+        if (uptime > qint64(gIdleHour) * 3600 && gManaged && live == 0) {
+            SetTag(999);
+            FormClose();
+            if (FTerminate)
+                FTerminate();
+            return;
+        }
+
+        if (Screen()->FormCount() > kReleaseAbove)
+            releaseExpiredInstances();
+
+        pruneSseClients();
+
+        // The status broadcast to the manager program follows here once the manager channel
+        // offers it (FInitialized is true after the first show).
+    } catch (...) {
+        AddDebugMsg(QStringLiteral("Error when Timer_Manager!"));
+    }
 }
 
 // Every live instance (a form marked ScreenSnap), from the last form to the first. Freeing a

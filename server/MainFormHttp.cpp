@@ -1,13 +1,17 @@
-// The listener's request handlers: document routing for GET, the POST roads for POST.
+// The listener's request handlers: document routing for GET, the POST roads for POST, and the
+// event channel's clean-up when a connection closes.
 #include "MainForm.h"
 
 #include "http/vnHttpServer.h"
 #include "http/vnPostRoads.h"
 #include "http/vnRouting.h"
+#include "http/vnSse.h"
 
 void TMainForm::AttachHttpHandlers()
 {
     FHttpServer->OnGetDocument = &HttpServerGetDocument;
     FHttpServer->OnPostDocument = &HttpServerPostDocument;
     FHttpServer->OnPostedData = &HttpServerPostedData;
+    // A closed connection leaves the event-channel list at once.
+    FHttpServer->OnConnectionClosed = &vnSseConnectionClosed;
 }

@@ -1,10 +1,9 @@
-// STUB: pushing script to one page over its event channel. Filled by the event channel area;
-// until then no page has a channel, so nothing is sent.
+// Pushing script to one page over its event channel (modules call this by name).
 #include "MainForm.h"
+
+#include "http/vnSse.h"
 
 int TMainForm::SendMsgToForm(quint64 AHandle, const QString& AMsg)
 {
-    Q_UNUSED(AHandle);
-    Q_UNUSED(AMsg);
-    return 0;
+    return vnSsePush(AHandle, AMsg);
 }

@@ -1,6 +1,7 @@
 #include "vnRouting.h"
 
 #include "vnHttpConnection.h"
+#include "vnSse.h"
 
 #include "engine/vnProcessData.h"
 #include "vnEncode.h"
@@ -55,9 +56,10 @@ void HttpServerGetDocument(TVNHttpConnection* ACnx, THttpGetFlag& AFlags)
         // A message in the path of a GET names no file: the file answer is 404.
         if (vnIsJson(path))
             return;
-        // The event channel comes with its own handler; until then such paths are files.
-        if (rawPath.startsWith(QLatin1String("/vns_sse_start_")))
+        if (rawPath.startsWith(kSsePrefix)) {
+            vnSseStartChannel(ACnx, AFlags);
             return;
+        }
         // The engine may run module code that pumps the event loop, in which the client can go.
         const QPointer<TVNHttpConnection> cnx(ACnx);
         const QString answer = GetResponse(ACnx, path);
