@@ -1,7 +1,39 @@
 // Upload processing: the end of every POST road that is not an interaction or a module call.
+// Multipart uploads from the page's upload control are stored under generated names and noted in
+// the hint document of the live form named by the "clientid" header; raw "application/binary"
+// bodies are stored under the name the path ends in.
 #pragma once
+
+#include <QDateTime>
+#include <QString>
+
+#include <functional>
 
 class TVNHttpConnection;
 
 // Called once the connection's body (FPostedRawData, FDataLen bytes) is complete; answers it.
-void ProcessPostedData_FileUpload(TVNHttpConnection* ACnx);
+void ProcessPostedData_FileUpload(TVNHttpConnection* ClientCnx);
+// The multipart receiver; AFileName is the request file name (must be empty).
+void ProcessPosteData_FileUploadMultipartFormData(TVNHttpConnection* ClientCnx, const QString& AFileName);
+// The raw-body receiver; FileName is the request file name.
+void ProcessPosteData_FileUploadBinaryData(TVNHttpConnection* ClientCnx, const QString& FileName);
+
+// The request file name: the path from its tenth character on, percent-decoded as UTF-8
+// ("+" is a blank, a "%" without two hexadecimal digits stays).
+QString vnUploadRequestFileName(const QString& APath);
+// "YYYYMMDD_hhmmsszzz_" + three-digit random + the extension of ASentName (with its dot).
+QString vnUploadStoredName(const QDateTime& ANow, int ARandom, const QString& ASentName);
+// The last path component of a name the browser sent ("/" and "\" both separate).
+QString vnUploadLastComponent(const QString& AName);
+
+// The absolute folder below the program folder for a sub-folder a client or the configuration
+// named ("\" counts as "/"), created with its parents. Empty when the name is absolute, carries a
+// drive letter, "..", NUL, or its real path (links followed) leaves the program folder; also
+// empty when it cannot be created (*ACreateFailed is then set).
+QString vnUploadTargetFolder(const QString& ASubFolder, bool* ACreateFailed = nullptr);
+
+// The clock and the random source of stored names; tests replace them. Null restores the defaults.
+void vnSetUploadNameSource(std::function<QDateTime()> ANow, std::function<int()> ARandom);
+
+// The fixed answer of a stored raw body.
+QString vnUploadBinarySavedText();

@@ -1,0 +1,90 @@
+// A mutation fuzzer over the multipart decoder with a fixed seed: thousands of damaged bodies
+// must give parts or EVnFormDataError, never a crash or a read outside the body (the test is
+// built with the address and undefined-behaviour sanitizers where the compiler has them).
+#include "vnMultipart.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace {
+
+QByteArray seedBody(int which)
+{
+    switch (which % 4) {
+    case 0:
+        return "--b\r\nContent-Disposition: form-data; name=\"file\"; filename=\"a.png\"\r\n"
+               "Content-Type: image/png\r\n\r\n\x89PNG\r\n\x1a\n\0\0\r\n--b--\r\n";
+    case 1:
+        return "pre\r\n--b\r\nContent-Disposition: form-data; name=x\r\n\r\n1\r\n--b\r\n"
+               "Content-Disposition: form-data; name=\"file\"; filename*=UTF-8''%E4%B8%AD; filename=\"&#20013;\"\r\n"
+               "\r\nzz\r\n--b--";
+    case 2:
+        return "--b \t\r\n\r\n\r\n--b\r\nContent-Disposition: ; ; name=\"\\\"; filename=\"&#x110000;&#;&amp\"\r\n\r\n\r\n--b--";
+    default:
+        return "--b\r\nContent-Disposition: form-data; name=\"f\"; filename*=x''%zz%4\r\n\r\n--b\r\n--b--";
+    }
+}
+
+QByteArray mutate(QByteArray data, std::mt19937& rng)
+{
+    static const char* const tokens[] = {"\r\n", "--b", "\r\n--b", "--", "\"", ";", "=", "&#", "%", "\r\n\r\n",
+                                         "filename*=", "name=", "'"};
+    const int steps = 1 + int(rng() % 6);
+    for (int s = 0; s < steps; ++s) {
+        const int size = int(data.size());
+        const int at = size ? int(rng() % (size + 1)) : 0;
+        switch (rng() % 6) {
+        case 0: // flip a byte
+            if (size)
+                data[at % size] = char(rng());
+            break;
+        case 1: // insert a token
+            data.insert(at, tokens[rng() % (sizeof tokens / sizeof *tokens)]);
+            break;
+        case 2: // delete a run
+            if (size)
+                data.remove(at % size, int(rng() % 8));
+            break;
+        case 3: // truncate
+            data.truncate(at);
+            break;
+        case 4: // duplicate a slice
+            if (size)
+                data.insert(at, data.mid(int(rng() % size), int(rng() % 32)));
+            break;
+        default: // random bytes
+            for (int i = int(rng() % 5); i > 0; --i)
+                data.insert(at, char(rng()));
+            break;
+        }
+    }
+    return data;
+}
+
+} // namespace
+
+TEST(MultipartFuzz, MutatedBodiesNeverCrash)
+{
+    std::mt19937 rng(20251230);
+    int decoded = 0;
+    int refused = 0;
+    for (int i = 0; i < 20000; ++i) {
+        const QByteArray input = mutate(seedBody(i), rng);
+        // A copy of exactly the input's size, so the sanitizer sees any read past its end.
+        const QByteArray exact(input.constData(), input.size());
+        const QByteArray boundary = (rng() % 10 == 0) ? QByteArray("b\r\n") : QByteArray("b");
+        try {
+            const auto parts = vnDecodeMultipart(exact, boundary);
+            for (const TVNFormPart& part : parts)
+                ASSERT_LE(part.Data.size(), exact.size());
+            ++decoded;
+        } catch (const EVnFormDataError&) {
+            ++refused;
+        }
+        (void)vnMultipartBoundary(input);
+        (void)vnDecodeFormFileName(input);
+    }
+    EXPECT_GT(decoded, 0);
+    EXPECT_GT(refused, 0);
+}
