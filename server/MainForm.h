@@ -50,6 +50,8 @@ public:
 
     // Shown as a non-modal box centred on the screen (it never blocks the server), and logged.
     void ShowInfoMessage(const QString& text);
+    // One status datagram to the manager program (housekeeping sends it every ten seconds).
+    void SendManagerStatus();
 
     // Replaceable so that tests (and headless runs) answer without a human.
     std::function<bool(const QString& text)> FConfirm;  // true for OK

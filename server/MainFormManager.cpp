@@ -1,6 +1,118 @@
-// STUB: the manager control channel. Filled by the manager channel area.
+// The manager channel of the main window: opened at the first show, status sent by housekeeping,
+// commands from the manager program acted on between other events.
 #include "MainForm.h"
+
+#include "vnForms.h"
+#include "vnGlobals.h"
+#include "vnJson.h"
+#include "vnManagerChannel.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QPointer>
+#include <QTimer>
+
+namespace {
+
+constexpr int kManagerPort = 13027;
+
+// One main window per process, so one channel.
+QPointer<TVNManagerChannel> gManagerChannel;
+
+int configPort(const char* AKey, int ADefault)
+{
+    try {
+        const int port = vnJsonInt(gConfig, AKey, ADefault);
+        return port >= 0 && port <= 65535 ? port : ADefault;
+    } catch (...) {
+        return ADefault;
+    }
+}
+
+// "manager_allow": an array of addresses or one text of addresses separated by commas.
+QStringList allowedSenders()
+{
+    QStringList list;
+    const TJson value = vnJsonGet(gConfig, "manager_allow");
+    if (value.is_array()) {
+        for (const TJson& item : value)
+            if (item.is_string())
+                list << vnQ(item.get<std::string>());
+    } else if (value.is_string()) {
+        list = vnQ(value.get<std::string>()).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    }
+    for (QString& text : list)
+        text = text.trimmed();
+    list.removeAll(QString());
+    return list;
+}
+
+} // namespace
 
 void TMainForm::OpenManagerChannel()
 {
+    if (gManagerChannel)
+        return;
+    const int receivePort = configPort("manager_port", kManagerPort);
+    const int sendPort = configPort("manager_send_port", receivePort);
+    const QString targetText = vnJsonStr(gConfig, "manager_address", QStringLiteral("127.0.0.1"));
+    QHostAddress target(targetText.trimmed());
+    if (target.isNull()) {
+        AddDebugMsg(QStringLiteral("Manager channel: \"manager_address\" is not an address: ") + targetText);
+        target = QHostAddress(QHostAddress::LocalHost);
+    }
+    const QStringList allowed = allowedSenders();
+    // Only loopback traffic unless the settings name other machines.
+    const QHostAddress bindAddress =
+        allowed.isEmpty() && target.isLoopback() ? QHostAddress(QHostAddress::LocalHost) : QHostAddress(QHostAddress::AnyIPv4);
+
+    QPointer<TMainForm> self(this);
+    auto handler = [self, allowed](const QString& AText, const QHostAddress& ASender) {
+        if (!self || !vnManagerSenderAllowed(ASender, allowed))
+            return;
+        const TVNManagerCommand command = vnParseManagerCommand(AText, gPort);
+        switch (command.Action) {
+        case TVNManagerAction::None:
+            break;
+        case TVNManagerAction::Manage:
+            gManaged = true;
+            gIdleHour = command.IdleHour;
+            self->AddDebugMsg(QStringLiteral("Managed: idle limit %1 hours").arg(gIdleHour));
+            break;
+        // Ending and closing run after the socket's event has returned.
+        case TVNManagerAction::End:
+            QTimer::singleShot(0, self, [self] {
+                self->SetTag(999);
+                self->FormClose();
+                if (self->FTerminate)
+                    self->FTerminate();
+            });
+            break;
+        case TVNManagerAction::Close:
+            QTimer::singleShot(0, self, [self] {
+                self->SetTag(999);
+                self->close();
+            });
+            break;
+        }
+    };
+
+    gManagerChannel = new TVNManagerChannel(this);
+    QString error;
+    if (!gManagerChannel->Open(bindAddress, receivePort, target, sendPort, handler, &error))
+        AddDebugMsg(QStringLiteral("Manager channel: ") + error);
+}
+
+void TMainForm::SendManagerStatus()
+{
+    if (!gManagerChannel)
+        return;
+    // Server windows count like forms, as they do on the desktop.
+    int windows = 0;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (qobject_cast<QMainWindow*>(widget) || qobject_cast<QDialog*>(widget))
+            ++windows;
+    gManagerChannel->Send(vnManagerStatusText(gPort, QCoreApplication::applicationPid(),
+                                              Screen()->FormCount() + windows));
 }
