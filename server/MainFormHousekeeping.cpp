@@ -65,18 +65,21 @@ QString countCaption(int AWindowWidth, int ALiveCount)
 }
 
 // Expired live instances, last to first, each releasing one reference of its module. Freeing a
-// form may free others it owns, so the list is taken first and each entry checked again.
+// form may free others it owns (and run code that changes the list), so the expired ones are
+// taken first and each is checked again before it goes. Uptime is read once: a tick is short.
 void releaseExpiredInstances()
 {
-    QList<QPointer<TCustomForm>> forms;
+    const double uptime = vnSecondsSinceStart();
+    QList<QPointer<TCustomForm>> expired;
     const QList<TCustomForm*>& list = Screen()->FormList();
-    for (qsizetype i = list.size() - 1; i >= 0; --i)
-        forms.append(list.at(i));
-    for (const QPointer<TCustomForm>& form : forms) {
+    for (qsizetype i = list.size() - 1; i >= 0; --i) {
+        TCustomForm* form = list.at(i);
+        if (form->ScreenSnap() && uptime > double(form->SnapBuffer()))
+            expired.append(form);
+    }
+    for (const QPointer<TCustomForm>& form : expired) {
         try {
             if (!form || !form->ScreenSnap() || isBusy(form))
-                continue;
-            if (!(vnSecondsSinceStart() > double(form->SnapBuffer())))
                 continue;
             const quint64 module = quint64(form->HelpContext());
             form->Free();
