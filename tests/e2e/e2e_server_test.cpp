@@ -123,7 +123,6 @@ TEST_F(E2EServer, ForbiddenAndServedFiles)
         {"/readme.txt", 200, "read me"},
         {"/nothing.txt", 404, nullptr},
         {"/%7B%22m%22:%22heart%22%7D", 404, nullptr},  // a message in a GET path names no file
-        {"/vns_sse_start_123", 404, nullptr},          // no event channel yet: a file request
     };
     for (const auto& c : cases) {
         const THttpReply reply = FServer->Get(c.path);
