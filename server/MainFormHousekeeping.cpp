@@ -136,8 +136,8 @@ void TMainForm::Timer_ManagerTimer()
 
         pruneSseClients();
 
-        // The status broadcast to the manager program follows here once the manager channel
-        // offers it (FInitialized is true after the first show).
+        if (FInitialized)
+            SendManagerStatus();
     } catch (...) {
         AddDebugMsg(QStringLiteral("Error when Timer_Manager!"));
     }

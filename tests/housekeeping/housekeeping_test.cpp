@@ -22,6 +22,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QUdpSocket>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -349,6 +350,31 @@ TEST_F(HousekeepingTest, ChannelsOfGoneFormsArePruned)
 
     MainForm->HttpServer()->Stop();
     EXPECT_TRUE(gSseClients.isEmpty());
+}
+
+// After the first show every tick tells the manager program the port, the process id and the
+// number of forms.
+TEST_F(HousekeepingTest, TickSendsTheStatusToTheManager)
+{
+    QUdpSocket manager;
+    ASSERT_TRUE(manager.bind(QHostAddress::LocalHost, 0));
+    gConfig["manager_port"] = 0;
+    gConfig["manager_send_port"] = manager.localPort();
+    MainForm->FormShow();
+    // The ticks are driven by hand here; discovery is not wanted.
+    MainForm->Timer_Init->stop();
+    MainForm->Timer_Manager->stop();
+    ASSERT_TRUE(MainForm->FInitialized);
+
+    NewInstances(2);
+    MainForm->Timer_ManagerTimer();
+    ASSERT_TRUE(waitFor([&] { return manager.hasPendingDatagrams(); }));
+    QByteArray datagram(int(manager.pendingDatagramSize()), '\0');
+    manager.readDatagram(datagram.data(), datagram.size());
+    const TJson status = vnTextToJson(QString::fromUtf8(datagram));
+    EXPECT_EQ(vnJsonInt(status, "port", -1), gPort) << datagram.toStdString();
+    EXPECT_EQ(vnJsonInt(status, "processid", -1), int(QCoreApplication::applicationPid()));
+    EXPECT_GE(vnJsonInt(status, "formcount", -1), 2);
 }
 
 } // namespace
