@@ -13,7 +13,7 @@ QString gUploadDir = QStringLiteral("upload/");
 QString gErrorHtml = vnBuiltinErrorHtml();
 
 bool gManaged = false;
-int gIdleHour = 0;
+int gIdleHour = 6;
 
 QString gContentType;
 

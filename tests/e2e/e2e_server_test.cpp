@@ -2,6 +2,7 @@
 // restart command, the interaction protocol with the busy mark, and every POST road.
 #include "e2eServer.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QThread>
 
@@ -245,8 +246,11 @@ TEST_F(E2EServer, BodyLimits)
         ASSERT_TRUE(client.Send("POST " + std::string(path) + " HTTP/1.1\r\nHost: x\r\nContent-Length: 1048577\r\n\r\n"));
         EXPECT_EQ(client.Read().Status, 403) << path;
     }
-    // Exactly the limit is accepted (the upload road still answers 404 for now).
-    EXPECT_EQ(FServer->Post("/upload", std::string(1048576, 'x')).Status, 404);
+    // Exactly the limit is accepted: a raw body of 1 MiB is stored whole in the upload folder.
+    const THttpReply stored = FServer->Post("/rawfile/limit.bin", std::string(1048576, 'x'),
+                                            "Content-Type: application/binary\r\n");
+    EXPECT_EQ(stored.Status, 200);
+    EXPECT_EQ(QFileInfo(FFolder->Path() + QStringLiteral("upload/limit.bin")).size(), 1048576);
 
     // A module call that sends more than the limit loses its connection without an answer.
     THttpClient client(FServer->Port());
