@@ -1,5 +1,5 @@
-// Small renderer modules for the end-to-end tests: one source, one module per class
-// (VN_RENDER_FORM, VN_RENDER_BUTTON, VN_RENDER_LABEL, VN_RENDER_EDIT).
+// Small renderer modules shared by the engine, end-to-end and housekeeping tests and the instance
+// benchmark: one source, one module per class (VN_RENDER_FORM, VN_RENDER_BUTTON, VN_RENDER_LABEL, VN_RENDER_EDIT).
 #include "vnBase.h"
 #include "vnVcl.h"
 #include "vorna/vnRenderer.h"
