@@ -8,7 +8,9 @@
 #
 # Modules keep the ".dll" ending (it is part of URLs and folder conventions), are built with
 # -fno-gnu-unique so that dlclose really unloads them (hot update depends on it), and find the
-# shared libraries through an rpath relative to their own folder (<program>/lib).
+# shared libraries through an rpath relative to their own folder (<program>/lib). Only the
+# exports are visible: the module's own classes, inline functions and the templates it
+# instantiates stay inside it, so two modules (or two versions of one) never share a symbol.
 
 if(NOT DEFINED VORNA_PROGRAM_DIR)
   set(VORNA_PROGRAM_DIR ${CMAKE_BINARY_DIR}/program)
@@ -25,6 +27,7 @@ function(_vorna_add_module kind name)
     LIBRARY_OUTPUT_DIRECTORY ${ARG_OUTPUT_DIRECTORY}
     AUTOMOC ON
     CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON
     BUILD_RPATH "$ORIGIN/../lib;${VORNA_PROGRAM_DIR}/lib"
     INSTALL_RPATH "$ORIGIN/../lib")
   target_compile_options(${name} PRIVATE -fno-gnu-unique)

@@ -19,9 +19,8 @@ ls "$work"/prefix/lib/libvornavcl.so* "$work"/prefix/lib/libvornabase.so* >/dev/
 
 generator=()
 command -v ninja >/dev/null && generator=(-G Ninja)
-launcher=()
-command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-"$cmake_bin" -S "$probe" -B "$work/probe" "${generator[@]}" "${launcher[@]}" \
+# No compiler cache: the probe is small, and its objects must come from this very build.
+"$cmake_bin" -S "$probe" -B "$work/probe" "${generator[@]}" \
   -DCMAKE_PREFIX_PATH="$work/prefix" >/dev/null
 "$cmake_bin" --build "$work/probe" >/dev/null
 
@@ -29,7 +28,8 @@ module="$work/probe/program/apps/probe.dll"
 [ -f "$module" ] || { echo "module not built: $module"; exit 1; }
 nm -D --defined-only "$module" | grep -qw vnLoad || { echo "vnLoad not exported"; exit 1; }
 # Nothing but the exports is visible.
-if nm -D --defined-only "$module" | grep -q TForm1; then
-  echo "module exports its own classes"; exit 1
+exported="$(nm -D --defined-only "$module")"
+if grep TForm1 <<<"$exported" >/dev/null; then
+  echo "module exports its own classes:"; grep TForm1 <<<"$exported" | head -20; exit 1
 fi
 echo "package ok: $module"
