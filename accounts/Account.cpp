@@ -224,6 +224,10 @@ void TForm_Account::Button_OKClick()
     }
     TJson created = TJson::object();
     TJson& entry = Tag == 0 ? created : accounts[size_t(Tag - 1)];
+    // A list item that is no object (hand-edited file) is replaced: every key is written below,
+    // and setting a member of a text or number would throw out of the button's handler.
+    if (!entry.is_object())
+        entry = TJson::object();
 
     vnJsonMember(entry, "name") = vnU8(name);
     if (CheckBox_Secret->isChecked()) {

@@ -184,6 +184,29 @@ TEST_F(AccountTab, EditChangesTheEntryInPlaceAndKeepsHiddenPasswordsAndOtherKeys
     EXPECT_EQ(readConfig(), before);
 }
 
+TEST_F(AccountTab, EditOfAnEntryThatIsNoObjectWritesAWholeNewEntry)
+{
+    // A hand-edited config.json may hold a list item that is no account at all; its row can be
+    // selected and edited, and OK must not take the window down.
+    TJson accounts = TJson::array();
+    accounts.push_back(entry(QStringLiteral("a0"), QStringLiteral("Database=a0.db")));
+    accounts.push_back("not an account");
+    writeConfig(configWith(accounts));
+    openWindow();
+    selectRow(1);
+    answerDialogWith([](TForm_Account* d) {
+        d->Edit_Name->setText(QStringLiteral("fixed"));
+        d->SetConnectionString(QStringLiteral("Database=fixed.db"));
+    });
+    FWindow->SpeedButton_AccountEdit->click();
+    ASSERT_EQ(FDialogShown, 1);
+    const TJson saved = readConfig()["database"];
+    ASSERT_EQ(saved.size(), 2u);
+    EXPECT_EQ(saved[1]["name"], "fixed");
+    EXPECT_EQ(saved[1]["string"], "Database=fixed.db");
+    EXPECT_EQ(saved[0]["name"], "a0");
+}
+
 TEST_F(AccountTab, DeleteAsksFirstThenRemovesSavesAndRenamesLaterPools)
 {
     startWithThreeAccounts();
