@@ -206,13 +206,7 @@ bool TVNConnectionEditor::testConnection(QString* error)
     bool ok = false;
     QString failure;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(s.qtDriver, name);
-        db.setDatabaseName(s.databaseName);
-        db.setHostName(s.hostName);
-        db.setUserName(s.userName);
-        db.setPassword(s.password);
-        db.setPort(s.port);
-        db.setConnectOptions(s.connectOptions);
+        QSqlDatabase db = vnAddSqlDatabase(s, name);
         ok = db.open();
         if (!ok)
             failure = db.lastError().text().trimmed();

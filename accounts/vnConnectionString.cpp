@@ -1,6 +1,7 @@
 #include "vnConnectionString.h"
 
 #include <QDir>
+#include <QSqlDatabase>
 
 const QString vnPasswordMask = QStringLiteral("****");
 
@@ -302,6 +303,18 @@ TVNSqlSettings vnSqlSettings(const QString& connectionString, const QStringList&
     std::reverse(options.begin(), options.end());  // back in the order they were written
     s.connectOptions = options.join(u';');
     return s;
+}
+
+QSqlDatabase vnAddSqlDatabase(const TVNSqlSettings& settings, const QString& connectionName)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(settings.qtDriver, connectionName);
+    db.setDatabaseName(settings.databaseName);
+    db.setHostName(settings.hostName);
+    db.setUserName(settings.userName);
+    db.setPassword(settings.password);
+    db.setPort(settings.port);
+    db.setConnectOptions(settings.connectOptions);
+    return db;
 }
 
 QString vnFormatConnectionString(const QList<QPair<QString, QString>>& params)

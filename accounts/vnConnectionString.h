@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+class QSqlDatabase;
+
 // One `Name=Value` piece of a connection string. The spans locate the value in the text it
 // was read from (quotes included), so it can be replaced without reformatting the rest.
 struct TVNConnectionParam {
@@ -51,6 +53,9 @@ struct TVNSqlSettings {
 // A relative SQLite database file is resolved against `baseDir` (the program folder).
 TVNSqlSettings vnSqlSettings(const QString& connectionString, const QStringList& paramLines,
                              const QString& baseDir = QString());
+
+// A QSqlDatabase registered under `connectionName` with these settings, not yet opened.
+QSqlDatabase vnAddSqlDatabase(const TVNSqlSettings& settings, const QString& connectionName);
 
 // The Qt driver for a DriverID value.
 QString vnQtDriverFor(const QString& driverId);

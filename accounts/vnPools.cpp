@@ -55,13 +55,7 @@ TVNPooledConnection::TVNPooledConnection(const QString& name, const QString& con
     const TVNSqlSettings s = vnSqlSettings(connectionString, paramLines, gAppDir);
     FSqlName = QStringLiteral("vnpool_%1").arg(++gSqlSerial);
     // addDatabase per name: every pooled connection gets its own driver instance.
-    QSqlDatabase db = QSqlDatabase::addDatabase(s.qtDriver, FSqlName);
-    db.setDatabaseName(s.databaseName);
-    db.setHostName(s.hostName);
-    db.setUserName(s.userName);
-    db.setPassword(s.password);
-    db.setPort(s.port);
-    db.setConnectOptions(s.connectOptions);
+    vnAddSqlDatabase(s, FSqlName);
 }
 
 TVNPooledConnection::TVNPooledConnection(const QString& name, const QString& brokenReason, QObject* owner)
