@@ -2,6 +2,7 @@
 
 #include "vnHttpConnection.h"
 #include "vnMultipart.h"
+#include "vnPercentDecode.h"
 
 #include "vnForms.h"
 #include "vnComponents.h"
@@ -169,28 +170,8 @@ void noteInHint(TCustomForm* AForm, const QString& ASentName, const QString& ASt
 QString vnUploadRequestFileName(const QString& APath)
 {
     const QByteArray raw = APath.mid(9).toUtf8();
-    QByteArray bytes;
-    bytes.reserve(raw.size());
-    const auto hex = [](char c) -> int {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        return -1;
-    };
-    for (qsizetype i = 0; i < raw.size(); ++i) {
-        const char c = raw[i];
-        if (c == '%' && i + 2 < raw.size() && hex(raw[i + 1]) >= 0 && hex(raw[i + 2]) >= 0) {
-            bytes.append(char(hex(raw[i + 1]) * 16 + hex(raw[i + 2])));
-            i += 2;
-        } else if (c == '+') {
-            bytes.append(' ');
-        } else {
-            bytes.append(c);
-        }
-    }
+    const QByteArray bytes =
+        vnPercentDecode(std::string_view(raw.constData(), size_t(raw.size())), true);
     return QString::fromUtf8(bytes);
 }
 

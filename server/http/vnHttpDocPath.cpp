@@ -1,36 +1,10 @@
 #include "vnHttpDocPath.h"
 
+#include "vnPercentDecode.h"
+
 #include <QList>
 
 namespace {
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-// Percent sequences that are not two hexadecimal digits stay as they are.
-QByteArray percentDecode(const QByteArray& in)
-{
-    QByteArray out;
-    out.reserve(in.size());
-    for (int i = 0; i < in.size(); ++i) {
-        const char c = in[i];
-        if (c == '%' && i + 2 < in.size() && hexValue(in[i + 1]) >= 0 && hexValue(in[i + 2]) >= 0) {
-            out += char(hexValue(in[i + 1]) * 16 + hexValue(in[i + 2]));
-            i += 2;
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
 
 bool parseNumber(const QByteArray& text, qint64& value)
 {
@@ -49,7 +23,7 @@ bool parseNumber(const QByteArray& text, qint64& value)
 
 TDocPathKind vnResolveDocPath(const QByteArray& rawPath, QString& relative)
 {
-    QByteArray decoded = percentDecode(rawPath);
+    QByteArray decoded = vnPercentDecode(std::string_view(rawPath.constData(), size_t(rawPath.size())));
     if (decoded.contains('\0'))
         return TDocPathKind::Invalid;
     decoded.replace('\\', '/');

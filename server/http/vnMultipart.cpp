@@ -1,5 +1,7 @@
 #include "vnMultipart.h"
 
+#include "vnPercentDecode.h"
+
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -44,32 +46,6 @@ bool equalsNoCase(std::string_view a, std::string_view b)
     return true;
 }
 
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-QByteArray percentDecoded(std::string_view s)
-{
-    QByteArray out;
-    out.reserve(int(s.size()));
-    for (size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '%' && i + 2 < s.size() && hexValue(s[i + 1]) >= 0 && hexValue(s[i + 2]) >= 0) {
-            out.append(char(hexValue(s[i + 1]) * 16 + hexValue(s[i + 2])));
-            i += 2;
-        } else {
-            out.append(s[i]);
-        }
-    }
-    return out;
-}
-
 QString utf8OrLatin1(const QByteArray& ABytes)
 {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
@@ -89,7 +65,7 @@ QString extendedValue(std::string_view s)
     if (q2 == std::string_view::npos)
         return QString();
     const std::string_view charset = s.substr(0, q1);
-    const QByteArray bytes = percentDecoded(s.substr(q2 + 1));
+    const QByteArray bytes = vnPercentDecode(s.substr(q2 + 1));
     if (equalsNoCase(charset, "utf-8"))
         return utf8OrLatin1(bytes);
     if (equalsNoCase(charset, "iso-8859-1") || equalsNoCase(charset, "us-ascii"))
