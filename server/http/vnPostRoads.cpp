@@ -43,12 +43,13 @@ bool moduleExists(const QString& AName)
 
 // Takes the body through HttpServerPostedData, into one buffer sized from Content-Length. A
 // body longer than the limit gets room for one byte more than the limit: the connection is
-// closed when that byte arrives.
+// closed when that byte arrives. The buffer is left unfilled: only bytes that arrive are read,
+// and a client that merely announces a large body does not get that much memory committed.
 void acceptBody(TVNHttpConnection* ACnx, THttpGetFlag& AFlags)
 {
     const qint64 room = qMin(ACnx->RequestContentLength(), vnPostByteLimit() + 1);
     AFlags = hgAcceptData;
-    ACnx->FPostedRawData = QByteArray(int(room) + 1, '\0');
+    ACnx->FPostedRawData = QByteArray(int(room) + 1, Qt::Uninitialized);
     ACnx->FDataLen = 0;
 }
 
