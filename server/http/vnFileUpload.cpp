@@ -306,7 +306,8 @@ void ProcessPosteData_FileUploadMultipartFormData(TVNHttpConnection* ClientCnx, 
     QString storedPath;
     QString nameForErrors;
     try {
-        const QByteArray body = ClientCnx->FPostedRawData.left(ClientCnx->FDataLen);
+        // A view of the collected body, not a copy: uploads can be large.
+        const QByteArray body = QByteArray::fromRawData(ClientCnx->FPostedRawData.constData(), ClientCnx->FDataLen);
         const std::vector<TVNFormPart> parts =
             vnDecodeMultipart(body, vnMultipartBoundary(ClientCnx->RequestContentType().toUtf8()));
         const TVNFormPart* filePart = nullptr;
