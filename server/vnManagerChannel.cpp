@@ -114,7 +114,7 @@ void TVNManagerChannel::ReadPending()
         QHostAddress sender;
         const qint64 size = FReceiver->readDatagram(buffer.data(), kMaxDatagram, &sender);
         if (size < 0)
-            continue;
+            break;  // a failed read leaves nothing to take now; the next readyRead comes back
         buffer.truncate(int(size));
         try {
             if (FHandler)
