@@ -69,9 +69,9 @@ TCustomForm* vnOwnerFormOr(TCustomForm* AForm)
     return AForm;
 }
 
-QString vnActionSnapshot(TCustomForm* AForm)
+TJson vnActionSnapshot(TCustomForm* AForm)
 {
-    return AForm ? vnFormToActions(AForm) : QString();
+    return vnFormToActionList(AForm);
 }
 
 TVNBusyMark::TVNBusyMark(TCustomForm* AForm) : FForm(AForm)

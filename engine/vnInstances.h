@@ -30,8 +30,8 @@ TCustomForm* vnMainFormOf(TCustomForm* AForm);
 // F's Owner when it is a form, else F.
 TCustomForm* vnOwnerFormOr(TCustomForm* AForm);
 
-// The "before" snapshot: the form's action list as JSON text.
-QString vnActionSnapshot(TCustomForm* AForm);
+// The "before" snapshot: the form's action list (null when nothing was collected).
+TJson vnActionSnapshot(TCustomForm* AForm);
 
 // The busy mark of an event: sets TipMode to tipOpen and gives tipDontCare back on every exit,
 // an exception included (and not at all when the form is gone by then).

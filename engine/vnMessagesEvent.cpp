@@ -59,7 +59,7 @@ void onScreen(TVNMessage& M, const QPointer<TCustomForm>& F)
     put(vnHint::TrueHeight, vnMsgProduct(M.P, vnHint::ScreenHeight, vnHint::DevicePixelRatio));
     F->SetHint(vnJsonToText(doc));
 
-    const QString before = vnActionSnapshot(vnHostForm(F));
+    const TJson before = vnActionSnapshot(vnHostForm(F));
     vnInvokeMouseUp(F, vnMsgText(M.P, vnHint::Orientation), device, x, y);
     requireAlive(F);
     M.R = MakeUpdateResponse(F, before);
@@ -105,7 +105,7 @@ void onScroll(TVNMessage& M, const QPointer<TCustomForm>& F)
         M.R = vnOkAnswer();
         return;
     }
-    const QString before = vnActionSnapshot(vnHostForm(F));
+    const TJson before = vnActionSnapshot(vnHostForm(F));
     const THelpEvent handler = F->OnHelp;
     bool callHelp = false;
     handler(0, scrollData(vnJsonGet(M.P, "v")), callHelp);
@@ -172,7 +172,7 @@ void onComponent(TVNMessage& M, const QPointer<TCustomForm>& F)
         }
     }
 
-    const QString before = vnActionSnapshot(vnHostForm(F));
+    const TJson before = vnActionSnapshot(vnHostForm(F));
     if (!target)
         return;
     log(QStringLiteral(" -> Get Component"));

@@ -27,14 +27,12 @@ void log(const char* AText)
 
 // Every entry of a snapshot replaced by the empty text, so every non-empty action counts as
 // changed; a snapshot that is no list stays as it is.
-QString blankSnapshot(const QString& ASnapshot)
+TJson blankSnapshot(TJson ASnapshot)
 {
-    TJson list = vnTextToJson(ASnapshot);
-    if (!list.is_array())
-        return ASnapshot;
-    for (TJson& entry : list)
-        entry = "";
-    return vnJsonToText(list);
+    if (ASnapshot.is_array())
+        for (TJson& entry : ASnapshot)
+            entry = "";
+    return ASnapshot;
 }
 
 void writeScreenFacts(TControl* AForm, const TJson& P, int ADevice, const TVNRequest& ARequest)
@@ -137,7 +135,7 @@ void vnMsgPopState(TVNMessage& M)
         return;
     }
     QPointer<TCustomForm> host(H);
-    const QString before = vnActionSnapshot(H);
+    const TJson before = vnActionSnapshot(H);
     const TUnDockEvent handler = F->OnUnDock;
     bool allow = true;
     handler(F, nullptr, nullptr, allow);
@@ -162,7 +160,7 @@ void vnMsgMounted(TVNMessage& M)
         M.R = vnOkAnswer();
         return;
     }
-    const QString before = vnActionSnapshot(F);
+    const TJson before = vnActionSnapshot(F);
     // Taken off before it runs: it runs once per instance, even when it fails.
     const TMouseEvent handler = std::move(F->OnMouseDown);
     F->OnMouseDown = nullptr;
@@ -179,7 +177,7 @@ void vnMsgInteraction(TVNMessage& M)
         M.Early = true;
         return;
     }
-    const QString before = vnActionSnapshot(vnHostForm(F));
+    const TJson before = vnActionSnapshot(vnHostForm(F));
     TJson doc = vnHintDoc(F);
     vnJsonErase(doc, vnHint::InteractionMethod);
     doc[vnHint::InteractionMethod] = vnJsonGet(M.P, "t");
@@ -208,7 +206,7 @@ void vnMsgMouseUp(TVNMessage& M)
         log(" -> params processed");
         writeScreenFacts(F, M.P, device, M.Request);
         log(" -> Params saved");
-        const QString before = vnActionSnapshot(F);
+        TJson before = vnActionSnapshot(F);
         log(" -> jaBefore geted");
         if (F->OnMouseUp) {
             vnInvokeMouseUp(F, vnMsgText(M.P, vnHint::Orientation), device, x, y);
@@ -216,7 +214,7 @@ void vnMsgMouseUp(TVNMessage& M)
                 throw std::runtime_error("the form was freed by its handler");
             log(" -> run onmouseup");
         }
-        M.R = MakeUpdateResponse(F, blankSnapshot(before));
+        M.R = MakeUpdateResponse(F, blankSnapshot(std::move(before)));
         log(" -> ProcessAfter success");
         return;
     }

@@ -153,11 +153,11 @@ QString BuildPage(TCustomForm* AForm, int AShuntFlag)
     return page;
 }
 
-QString MakeUpdateResponse(TCustomForm* F, const QString& ABefore)
+QString MakeUpdateResponse(TCustomForm* F, const TJson& ABefore)
 {
     if (!F)
         return QString();
-    const QString after = vnActionSnapshot(vnHostForm(F));
+    const TJson after = vnActionSnapshot(vnHostForm(F));
 
     const QString mode = F->HelpKeyword();
     if (!mode.isEmpty() && mode != QLatin1String("normal") && mode != QLatin1String("embed"))
@@ -170,14 +170,15 @@ QString MakeUpdateResponse(TCustomForm* F, const QString& ABefore)
     if (full)
         return fullRerender(F);
 
-    TJson answer = vnDiffActions(vnTextToJson(ABefore), vnTextToJson(after));
-    QString o = vnJsonValueText(vnJsonGet(answer, "o")) + F->HelpFile();
+    TJson answer = vnDiffActions(ABefore, after);
+    // The queued script follows the changed statements, appended in place.
+    std::string& o = answer["o"].get_ref<std::string&>();
+    o += vnU8(F->HelpFile());
     if (vnClassIs(F->Owner(), "tform1"))
         if (auto* owner = qobject_cast<TCustomForm*>(F->Owner())) {
-            o += owner->HelpFile();
+            o += vnU8(owner->HelpFile());
             owner->SetHelpFile(QString());
         }
-    vnJsonMember(answer, "o") = vnU8(o);
     F->SetHelpFile(QString());
     return vnJsonToText(answer);
 }

@@ -3,6 +3,8 @@
 // head-to-script conversion the full re-render needs.
 #pragma once
 
+#include "vnJson.h"
+
 #include <QString>
 
 class TCustomForm;
@@ -18,7 +20,7 @@ QString BuildPage(TCustomForm* AForm, int AShuntFlag);
 
 // The answer after a handler ran on AForm, given the "before" snapshot of its host form:
 // {"m":"update","o":...}, or the empty text when the form's HelpKeyword names another mode.
-QString MakeUpdateResponse(TCustomForm* AForm, const QString& ABefore);
+QString MakeUpdateResponse(TCustomForm* AForm, const TJson& ABefore);
 
 // Script that adds the script, style and link lines of a page's head section to a live
 // document. Never throws (an error gives the empty text).

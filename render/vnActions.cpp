@@ -83,12 +83,20 @@ bool collectActions(TCustomForm* form, TJson& list)
 
 } // namespace
 
-QString vnFormToActions(TCustomForm* AForm)
+TJson vnFormToActionList(TCustomForm* AForm)
 {
     if (!AForm)
-        return QString();
+        return nullptr;
     TJson list = TJson::array();
     if (!collectActions(AForm, list))
+        return nullptr;
+    return list;
+}
+
+QString vnFormToActions(TCustomForm* AForm)
+{
+    const TJson list = vnFormToActionList(AForm);
+    if (list.is_null())
         return QString();
     return vnQ(list.dump(-1, ' ', false, TJson::error_handler_t::replace));
 }

@@ -12,6 +12,9 @@ class TCustomForm;
 // is set back to true and the result is the empty text (nothing collected on that call).
 // Errors of a renderer's vnGetAction reach the caller as EVnRenderError.
 QString vnFormToActions(TCustomForm* AForm);
+// The same list as a document, for callers that compare it at once (no text round trip); null
+// where vnFormToActions gives the empty text.
+TJson vnFormToActionList(TCustomForm* AForm);
 // {"m":"update","o":...}: the statements of AAfter that differ from AAfter's position in
 // ABefore, plus every statement starting with "/*real*/ ". Positions beyond the shorter list
 // are not compared and not sent. Lists that are not arrays count as empty.
