@@ -73,10 +73,9 @@ bool collectActions(TCustomForm* form, TJson& list)
             list.push_back(std::move(statement));
         }
 
-        if (vnIsForm(component)) {
-            if (auto* subForm = qobject_cast<TCustomForm*>(component))
-                collectActions(subForm, list);
-        }
+        // The cast first: it is cheaper than the property lookups and rules out most components.
+        if (auto* subForm = qobject_cast<TCustomForm*>(component); subForm && vnIsForm(subForm))
+            collectActions(subForm, list);
     }
     return true;
 }
