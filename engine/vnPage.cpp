@@ -36,6 +36,17 @@ void saveTempPage(const QString& APage)
         vnDebugMsg(QStringLiteral(" -> cannot save ") + QLatin1String(kVnTempPage));
 }
 
+// The page markup as the text of a JavaScript template literal: a back slash, a back quote or
+// "${" in a control's markup (a caption a user typed, say) must not end or run the literal.
+QString templateLiteralText(const QString& AMarkup)
+{
+    QString text = AMarkup;
+    text.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    text.replace(QLatin1Char('`'), QLatin1String("\\`"));
+    text.replace(QLatin1String("${"), QLatin1String("\\${"));
+    return text;
+}
+
 // Gives the form its OnMouseUp back on every exit of the full re-render.
 class TMouseUpAside
 {
@@ -78,12 +89,15 @@ QString fullRerender(TCustomForm* F)
     QString script = HeadToScript(head)
         + QLatin1String("\rfor (let i = 1; i < 10000; i++) {") + QLatin1String("\rclearInterval(i);")
         + QLatin1String("\r}") + QLatin1String("\rvar Profile = Vue.extend({")
-        + QLatin1String("\rtemplate : `") + app + QLatin1String("`,") + QLatin1String("\r") + data
+        + QLatin1String("\rtemplate : `") + templateLiteralText(app) + QLatin1String("`,") + QLatin1String("\r") + data
         + QLatin1String("\r") + mounted + QLatin1String("\r") + methods + QLatin1String("\r})")
         + QLatin1String("\rnew Profile().$mount(\"#app\");");
 
-    for (TCustomForm* H : Screen()->FormList()) {
-        if (H && H->Owner() == G && H->OnMouseDown)
+    // The forms G owns, in ownership order (their creation order, as in the screen's list);
+    // walking G's own components keeps this independent of the number of live instances.
+    for (TComponent* component : G->Components()) {
+        auto* H = qobject_cast<TCustomForm*>(component);
+        if (H && H->OnMouseDown)
             script += QLatin1String("\raxios.post('/vorna/post','{\"m\":\"mounted\",\"i\":")
                 + QString::number(H->Handle()) + QLatin1String("}')")
                 + QLatin1String(".then(resp =>{window._this.procResp(resp.data);});");

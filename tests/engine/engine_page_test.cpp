@@ -6,6 +6,10 @@
 #include "vnBase.h"
 #include "vnVcl.h"
 
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
 TEST_F(EngineTest, QueuedScriptEndsTheUpdate)
 {
     const qint64 h = NewInstance();
@@ -40,6 +44,52 @@ TEST_F(EngineTest, DockSiteRerendersOnceParentFontEveryTime)
         const QString full = Post(Event(h, QStringLiteral("button1"), QString(), QStringLiteral("onclick")));
         EXPECT_TRUE(full.contains(QLatin1String("new Profile().$mount"))) << i;
     }
+}
+
+TEST_F(EngineTest, FullRerenderKeepsMarkupInsideTheTemplateLiteral)
+{
+    // A control whose markup carries a back quote, "${" and a back slash: the template literal
+    // must give the markup back unchanged, not end early or run code.
+    const qint64 h = NewInstance();
+    vnCreate<TLabel>(Form(h), Form(h), QStringLiteral("q`${x}\\"));
+    const QString docked = Post(Event(h, QStringLiteral("buttondock"), QString(), QStringLiteral("onclick")));
+    const QString script = vnJsonStr(vnTextToJson(docked), "o", "");
+    const QString open = QStringLiteral("template : `");
+    const int from = script.indexOf(open) + open.size();
+    const int to = script.indexOf(QLatin1String("`,\r"), from);
+    ASSERT_TRUE(from >= open.size() && to > from) << script.toStdString();
+
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("literal.js")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("process.stdout.write(`" + script.mid(from, to - from).toUtf8() + "`);");
+    file.close();
+    QProcess node;
+    node.start(QStringLiteral("/usr/bin/node"), {file.fileName()});
+    ASSERT_TRUE(node.waitForFinished(30000));
+    EXPECT_EQ(node.exitCode(), 0) << node.readAllStandardError().toStdString();
+    EXPECT_TRUE(QString::fromUtf8(node.readAllStandardOutput()).contains(QStringLiteral("id=\"q`${x}\\\"")));
+}
+
+TEST_F(EngineTest, FullRerenderSendsMountedForOwnedFormsWithAMountedHandler)
+{
+    const qint64 h = NewInstance();
+    const qint64 other = NewInstance();
+    auto* withHandler = new TForm(Form(h));
+    withHandler->OnMouseDown = [](TObject*, TMouseButton, TShiftState, int, int) {};
+    auto* withoutHandler = new TForm(Form(h));
+    auto* elsewhere = new TForm(Form(other));
+    elsewhere->OnMouseDown = [](TObject*, TMouseButton, TShiftState, int, int) {};
+
+    const QString docked = Post(Event(h, QStringLiteral("buttondock"), QString(), QStringLiteral("onclick")));
+    const QString script = vnJsonStr(vnTextToJson(docked), "o", "");
+    const auto mountedPost = [](TCustomForm* AForm) {
+        return QStringLiteral("\raxios.post('/vorna/post','{\"m\":\"mounted\",\"i\":%1}')"
+                              ".then(resp =>{window._this.procResp(resp.data);});").arg(AForm->Handle());
+    };
+    EXPECT_TRUE(script.endsWith(mountedPost(withHandler))) << script.right(200).toStdString();
+    EXPECT_FALSE(script.contains(mountedPost(withoutHandler)));
+    EXPECT_FALSE(script.contains(mountedPost(elsewhere)));
 }
 
 TEST_F(EngineTest, OtherRenderingModesGetNoAnswer)
