@@ -99,3 +99,45 @@ void vnFire(const TNotifyEvent& AEvent, TObject* ASender);
 // Applies the events every control understands: onclick, ondblclick, and for windowed controls
 // onenter and onexit. True when the event was one of them.
 bool vnCommonEvent(TControl* AControl, const TVNEventMessage& AMessage);
+
+// --- text inputs (TEdit, TMemo: the same members, no common base class) ---
+// The el-input bindings of a text input: value, enabled, read-only, placeholder, MaxLength, and
+// the change (committed text), focus and blur events.
+template <class TTextInput>
+QString vnTextInputAttrs(TTextInput* AControl)
+{
+    const QString name = vnFullName(AControl);
+    const QString value = QLatin1String("this.") + name + QLatin1String("__val");
+    QString attrs = QLatin1String(" v-model=\"") + name + QLatin1String("__val\" :disabled=\"!") + name
+                    + QLatin1String("__ena\" :readonly=\"") + name + QLatin1String("__ro\" :placeholder=\"") + name
+                    + QLatin1String("__tip\"");
+    if (AControl->MaxLength() > 0)
+        attrs += QLatin1String(" :maxlength=\"") + QString::number(AControl->MaxLength()) + QLatin1Char('"');
+    attrs += QLatin1String(" @change=\"") + vnEventCall(AControl, value, QStringLiteral("onchange")) + QLatin1Char('"');
+    if (AControl->OnEnter)
+        attrs += QLatin1String(" @focus=\"") + vnEventCall(AControl, value, QStringLiteral("onenter")) + QLatin1Char('"');
+    if (AControl->OnExit)
+        attrs += QLatin1String(" @blur=\"") + vnEventCall(AControl, value, QStringLiteral("onexit")) + QLatin1Char('"');
+    return attrs;
+}
+
+// Applies an event to a text input: "onchange" takes the typed text (kept out by ReadOnly, cut to
+// MaxLength as typing is on the desktop; SetText fires OnChange when the text changes), the rest
+// are the common events. A disabled input ignores events.
+template <class TTextInput>
+void vnTextInputEvent(TTextInput* AControl, const QString& AData)
+{
+    if (!AControl->Enabled())
+        return;
+    const TVNEventMessage message = vnReadEvent(AData);
+    if (message.Event != QLatin1String("onchange")) {
+        vnCommonEvent(AControl, message);
+        return;
+    }
+    if (AControl->ReadOnly())
+        return;
+    QString text = message.Value;
+    if (AControl->MaxLength() > 0 && text.size() > AControl->MaxLength())
+        text.truncate(AControl->MaxLength());
+    AControl->SetText(text);
+}

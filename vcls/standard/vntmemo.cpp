@@ -38,21 +38,10 @@ VORNA_EXPORT QString vnGetExtra(TComponent*)
 VORNA_EXPORT QString vnGetHead(TComponent* ACtrl)
 {
     TMemo* control = memo(ACtrl);
-    const QString name = vnFullName(control);
-    const QString value = QLatin1String("this.") + name + QLatin1String("__val");
     QString attrs = vnCommonAttrs(control, control->WordWrap() ? QStringLiteral("vnmemo")
                                                                    : QStringLiteral("vnmemo vnmemonowrap"));
     attrs += QLatin1String(" type=\"textarea\"");
-    attrs += QLatin1String(" v-model=\"") + name + QLatin1String("__val\" :disabled=\"!") + name
-             + QLatin1String("__ena\" :readonly=\"") + name + QLatin1String("__ro\" :placeholder=\"") + name
-             + QLatin1String("__tip\"");
-    if (control->MaxLength() > 0)
-        attrs += QLatin1String(" :maxlength=\"") + QString::number(control->MaxLength()) + QLatin1Char('"');
-    attrs += QLatin1String(" @change=\"") + vnEventCall(control, value, QStringLiteral("onchange")) + QLatin1Char('"');
-    if (control->OnEnter)
-        attrs += QLatin1String(" @focus=\"") + vnEventCall(control, value, QStringLiteral("onenter")) + QLatin1Char('"');
-    if (control->OnExit)
-        attrs += QLatin1String(" @blur=\"") + vnEventCall(control, value, QStringLiteral("onexit")) + QLatin1Char('"');
+    attrs += vnTextInputAttrs(control);
     return vnLinesText({QLatin1String("<el-input") + attrs + QLatin1String("></el-input>")});
 }
 
@@ -68,20 +57,6 @@ VORNA_EXPORT QString vnGetAction(TComponent* ACtrl)
 
 VORNA_EXPORT QString vnGetEvent(TComponent* ACtrl, const QString& AData)
 {
-    TMemo* control = memo(ACtrl);
-    if (!control->Enabled())
-        return QString();
-    const TVNEventMessage message = vnReadEvent(AData);
-    if (message.Event == QLatin1String("onchange")) {
-        // A read-only memo keeps its text; typing is limited to MaxLength as on the desktop.
-        if (!control->ReadOnly()) {
-            QString text = message.Value;
-            if (control->MaxLength() > 0 && text.size() > control->MaxLength())
-                text.truncate(control->MaxLength());
-            control->SetText(text);  // fires OnChange when the text changes
-        }
-        return QString();
-    }
-    vnCommonEvent(control, message);
+    vnTextInputEvent(memo(ACtrl), AData);
     return QString();
 }
