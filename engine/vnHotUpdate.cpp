@@ -7,10 +7,15 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -32,22 +37,67 @@ void keepWriteTime(const QString& source, const QString& target)
     ::utimensat(AT_FDCWD, QFile::encodeName(target).constData(), times, 0);
 }
 
-// Replaces the base by the copy: the base goes first (a mapped file must never be written
-// into), then the copy is written as a new file. A base that some loaded module still uses
-// counts as one that cannot be deleted.
+// Copies the file into a new hidden file in AFolder (never a module name) and returns its path;
+// empty when any byte could not be copied, with nothing left behind.
+QString copyBeside(const QString& source, const QString& folder)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return QString();
+    QByteArray path = QFile::encodeName(folder) + "/.hotupdate_XXXXXX";
+    const int fd = ::mkstemp(path.data());
+    if (fd < 0)
+        return QString();
+    ::fchmod(fd, 0755);
+    QByteArray chunk(1 << 20, Qt::Uninitialized);
+    bool ok = true;
+    for (;;) {
+        const qint64 n = in.read(chunk.data(), chunk.size());
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        qint64 done = 0;
+        while (ok && done < n) {
+            const ssize_t w = ::write(fd, chunk.constData() + done, size_t(n - done));
+            if (w < 0 && errno == EINTR)
+                continue;
+            ok = w > 0;
+            done += ok ? w : 0;
+        }
+        if (!ok)
+            break;
+    }
+    ok = ::fsync(fd) == 0 && ok;
+    ok = ::close(fd) == 0 && ok;
+    if (!ok) {
+        ::unlink(path.constData());
+        return QString();
+    }
+    return QFile::decodeName(path);
+}
+
+// Replaces the base by the copy. The copy is first written completely beside the base, then
+// renamed over it: a failed copy (a full disk, an unreadable file) leaves the base as it was, and
+// a rename never writes into a file that is mapped. A base that some loaded module still uses
+// counts as one that cannot be replaced.
 bool takeOver(const QString& base, const QString& copy)
 {
     if (vnModuleFileHeld(base)) {
         vnDebugMsg(QStringLiteral(" -> hot update: %1 is in use, loading %2").arg(base, copy));
         return false;
     }
-    if (!QFile::remove(base))
-        return false;
-    if (!QFile::copy(copy, base)) {
-        vnDebugMsg(QStringLiteral(" -> hot update: copying %1 to %2 failed").arg(copy, base));
+    const QString temp = copyBeside(copy, QFileInfo(base).absolutePath());
+    if (temp.isEmpty()) {
+        vnDebugMsg(QStringLiteral(" -> hot update: copying %1 to %2 failed; %2 is kept").arg(copy, base));
         return false;
     }
-    keepWriteTime(copy, base);
+    keepWriteTime(copy, temp);
+    if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(base).constData()) != 0) {
+        vnDebugMsg(QStringLiteral(" -> hot update: replacing %1 failed; it is kept").arg(base));
+        ::unlink(QFile::encodeName(temp).constData());
+        return false;
+    }
     vnDebugMsg(QStringLiteral(" -> hot update: %1 replaces %2").arg(copy, base));
     return true;
 }

@@ -2,7 +2,7 @@
 //
 // Next to an application module name.dll the operator may drop newer builds named
 // name__1.dll .. name__10.dll. Every load takes the newest of them: when the base file is free
-// the newest copy replaces it and the base is loaded; when a live instance still runs the base,
+// the newest copy replaces it (written beside it, then renamed over it) and the base is loaded; when a live instance still runs the base,
 // the newest copy is loaded by its own name and stays on disk until it is free. Copies that are
 // not in use are deleted after every load.
 #pragma once

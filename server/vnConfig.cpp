@@ -1,6 +1,7 @@
 #include "vnConfig.h"
 
 #include "vnGlobals.h"
+#include "http/vnUploadArea.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -109,8 +110,22 @@ void applyUploadDir(TConfigResult& r)
     }
     if (!dir.endsWith(QLatin1Char('/')))
         dir += QLatin1Char('/');
+    // Clients store files there: never a folder the server loads code from, nor the program
+    // folder itself, also not through a link.
+    const QString refusal = vnUploadFolderRefusal(dir);
+    bool createFailed = false;
+    if (refusal.isEmpty() && vnUploadTargetFolder(dir, &createFailed).isEmpty() && !createFailed) {
+        r.problems << QStringLiteral("config.json: \"upload_dir\" \"%1\" leads into a folder that cannot take uploads; uploads go to \"%2\".")
+                          .arg(dir, gUploadDir);
+        return;
+    }
+    if (!refusal.isEmpty()) {
+        r.problems << QStringLiteral("config.json: \"upload_dir\" cannot be \"%1\" (%2); uploads go to \"%3\".")
+                          .arg(dir, refusal, gUploadDir);
+        return;
+    }
     gUploadDir = dir;
-    if (!QDir().mkpath(gAppDir + gUploadDir))
+    if (createFailed)
         r.problems << QStringLiteral("config.json: the upload folder \"%1\" cannot be created.").arg(gAppDir + gUploadDir);
 }
 
@@ -192,6 +207,9 @@ TConfigResult vnApplyConfig()
     gExpire = 1800;
     gUploadDir = QStringLiteral("upload/");
     gErrorHtml = vnBuiltinErrorHtml();
+    gUploadQuotaMb = 10240;
+    gMaxUploadFiles = 100000;
+    vnUploadForgetUsage();
 
     const QString path = vnConfigPath();
     if (!QFileInfo(path).isFile())
@@ -211,6 +229,8 @@ TConfigResult vnApplyConfig()
     applyPort(r);
     applyInt(r, "max_upload_size", gMaxUploadSize, 0, 2047);
     applyInt(r, "expire", gExpire, 0, INT_MAX);
+    applyInt(r, "upload_quota_mb", gUploadQuotaMb, 0, INT_MAX);
+    applyInt(r, "max_upload_files", gMaxUploadFiles, 0, INT_MAX);
     applySimple(r);
     applyUploadDir(r);
     applyText(r, "errorhtml", &gErrorHtml);

@@ -16,9 +16,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QSaveFile>
 
+#include <memory>
 #include <stdexcept>
+#include <unordered_map>
 
 namespace {
 
@@ -71,6 +72,14 @@ void answerErrorPage(TVNHttpConnection* ACnx, const QString& AFileName, const QS
     answerPlain(ACnx, QStringLiteral("500 Internal Server Error"), page);
 }
 
+// A raw body to a name that is taken: nothing is replaced.
+void answerTaken(TVNHttpConnection* ACnx, const QString& AName)
+{
+    log(QStringLiteral(" -> Upload refused, the name is taken: ") + AName);
+    answerPlain(ACnx, QStringLiteral("409 Conflict"),
+                QStringLiteral("A file of this name exists already; nothing was stored: ") + htmlText(AName));
+}
+
 // The value of the first header line whose first characters are exactly APrefix.
 QString headerByPrefix(const TVNHttpConnection* ACnx, const QString& APrefix)
 {
@@ -84,29 +93,6 @@ QString headerByPrefix(const TVNHttpConnection* ACnx, const QString& APrefix)
     return QString();
 }
 
-// The sub-folder as clean relative parts; false when it would leave the program folder.
-bool relativeParts(const QString& ASubFolder, QStringList& AParts)
-{
-    QString rel = ASubFolder;
-    rel.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    if (rel.startsWith(QLatin1Char('/')) || rel.contains(QLatin1Char(':')) || rel.contains(QChar(0)))
-        return false;
-    AParts.clear();
-    for (const QString& part : rel.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-        if (part == QLatin1String(".."))
-            return false;
-        if (part != QLatin1String("."))
-            AParts.append(part);
-    }
-    return true;
-}
-
-bool insideRoot(const QString& APath, const QString& ACanonicalRoot)
-{
-    const QString real = QFileInfo(APath).canonicalFilePath();
-    return !real.isEmpty() && (real == ACanonicalRoot || real.startsWith(ACanonicalRoot + QLatin1Char('/')));
-}
-
 QString extensionOf(const QString& AName)
 {
     const QString last = vnUploadLastComponent(AName);
@@ -117,35 +103,37 @@ QString extensionOf(const QString& AName)
     return ext.contains(QChar(0)) ? QString() : ext;
 }
 
-// Creates the first free name in AFolder and writes AData into it; returns the name, or an empty
-// text when every numbered name is taken.
-QString saveUnderFreeName(const QString& AFolder, const QString& AStoredName, const QString& AExtension,
-                          const QByteArray& AData, QString& ANameInUse)
+// Gives the written file the first free name: the generated one, then the numbered ones.
+// Returns the name, or an empty text when every numbered name is taken.
+QString claimFreeName(TVNUploadFile& AFile, const QString& AStoredName, const QString& AExtension,
+                      QString& ANameInUse)
 {
     const QString base = AStoredName.left(AStoredName.size() - AExtension.size());
     for (int n = 0; n <= kMaxNumberedNames; ++n) {
         const QString name = n == 0 ? AStoredName
                                     : base + QStringLiteral("___") + QString::number(n) + AExtension;
         ANameInUse = name;
-        QFile file(AFolder + name);
-        // NewOnly never opens an existing file (nor follows a link someone left there).
-        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            if (QFileInfo::exists(AFolder + name) || QFileInfo(AFolder + name).isSymLink())
-                continue;
+        switch (AFile.Claim(name)) {
+        case TVNUploadFile::TClaim::Claimed:
+            return name;
+        case TVNUploadFile::TClaim::NameTaken:
+            continue;
+        case TVNUploadFile::TClaim::Failed:
             throw EVnFileCreateError(QStringLiteral("Cannot create file \"%1\". %2")
-                                         .arg(name, file.errorString()).toStdString());
+                                         .arg(name, AFile.ErrorString()).toStdString());
         }
-        if (file.write(AData) != AData.size() || !file.flush()) {
-            const QString reason = file.errorString();
-            file.close();
-            file.remove();
-            throw EVnFileWriteError(QStringLiteral("Cannot write file \"%1\". %2")
-                                        .arg(name, reason).toStdString());
-        }
-        file.close();
-        return name;
     }
     return QString();
+}
+
+// The answer when the upload area has no room left.
+void answerFull(TVNHttpConnection* ACnx, TVNUploadRoom AWhy)
+{
+    const QString text = AWhy == TVNUploadRoom::OverQuota
+        ? QStringLiteral("The upload area is full (upload_quota_mb); nothing was stored.")
+        : QStringLiteral("The upload area holds as many files as allowed (max_upload_files); nothing was stored.");
+    log(QStringLiteral(" -> Upload refused: ") + text);
+    answerPlain(ACnx, QStringLiteral("507 Insufficient Storage"), text);
 }
 
 // Notes the upload in the form's hint document.
@@ -185,40 +173,6 @@ QString vnUploadLastComponent(const QString& AName)
 {
     const qsizetype cut = qMax(AName.lastIndexOf(QLatin1Char('/')), AName.lastIndexOf(QLatin1Char('\\')));
     return AName.mid(cut + 1);
-}
-
-QString vnUploadTargetFolder(const QString& ASubFolder, bool* ACreateFailed)
-{
-    if (ACreateFailed)
-        *ACreateFailed = false;
-    QStringList parts;
-    if (!relativeParts(ASubFolder, parts))
-        return QString();
-    QString folder = gAppDir.endsWith(QLatin1Char('/')) ? gAppDir : gAppDir + QLatin1Char('/');
-    const QString root = QFileInfo(folder).canonicalFilePath();
-    if (root.isEmpty()) {
-        if (ACreateFailed)
-            *ACreateFailed = true;
-        return QString();
-    }
-    // One level at a time, so that nothing is created behind a link that leads out.
-    for (const QString& part : parts) {
-        folder += part + QLatin1Char('/');
-        // The parent is known to be inside: a failed mkdir is a creation failure.
-        if (!QFileInfo::exists(folder) && !QDir().mkdir(folder)) {
-            if (ACreateFailed)
-                *ACreateFailed = true;
-            return QString();
-        }
-        if (!insideRoot(folder, root))
-            return QString();
-        if (!QFileInfo(folder).isDir()) {
-            if (ACreateFailed)
-                *ACreateFailed = true;
-            return QString();
-        }
-    }
-    return folder;
 }
 
 void vnSetUploadNameSource(std::function<QDateTime()> ANow, std::function<int()> ARandom)
@@ -267,24 +221,231 @@ void ProcessPosteData_FileUploadBinaryData(TVNHttpConnection* ClientCnx, const Q
                     QStringLiteral("The upload folder cannot be created."));
         return;
     }
+    // An existing name (or a link) is never replaced: the answer cannot tell another name.
     const QString target = folder + FileName;
-    if (QFileInfo(target).isSymLink()) {
-        ClientCnx->Answer403();
+    if (QFileInfo::exists(target) || QFileInfo(target).isSymLink()) {
+        answerTaken(ClientCnx, FileName);
         return;
     }
-    // Written beside the old file and renamed over it: a failed write keeps the old file.
-    QSaveFile file(target);
-    const bool saved = file.open(QIODevice::WriteOnly)
-        && file.write(ClientCnx->FPostedRawData.constData(), ClientCnx->FDataLen) == ClientCnx->FDataLen
-        && file.commit();
-    if (!saved) {
-        log(QStringLiteral(" -> Cannot save ") + target + QStringLiteral(": ") + file.errorString());
+    const TVNUploadRoom room = vnUploadRoom(folder, ClientCnx->FDataLen);
+    if (room != TVNUploadRoom::Enough) {
+        answerFull(ClientCnx, room);
+        return;
+    }
+    // Written under a temporary name and renamed: no half-written file is ever seen by the name.
+    TVNUploadFile file(folder);
+    TVNUploadFile::TClaim claim = TVNUploadFile::TClaim::Failed;
+    if (file.Write(ClientCnx->FPostedRawData.constData(), ClientCnx->FDataLen))
+        claim = file.Claim(FileName);
+    if (claim == TVNUploadFile::TClaim::NameTaken) {
+        answerTaken(ClientCnx, FileName);
+        return;
+    }
+    if (claim != TVNUploadFile::TClaim::Claimed) {
+        log(QStringLiteral(" -> Cannot save ") + target + QStringLiteral(": ") + file.ErrorString());
         answerPlain(ClientCnx, QStringLiteral("500 Internal Server Error"),
                     QStringLiteral("The file could not be saved: ") + htmlText(FileName));
         return;
     }
+    vnUploadCounted(ClientCnx->FDataLen);
     answerPlain(ClientCnx, QString(), vnUploadBinarySavedText());
 }
+
+namespace {
+
+// One multipart upload. The first part named "file" (without regard to case) goes to a temporary
+// file in its target folder as its bytes arrive; the end of the body checks the whole, names the
+// file and answers. Fed the whole body at once or piece by piece as it streams in.
+class TVNMultipartUpload
+{
+public:
+    TVNMultipartUpload(const QString& ASubFolder, const QByteArray& ABoundary) : FSubFolder(ASubFolder)
+    {
+        Guard([&] {
+            FDecoder = std::make_unique<TVNMultipartStream>(ABoundary);
+            FDecoder->OnPart = [this](const TVNFormPart& APart) { return TakePart(APart); };
+            FDecoder->OnData = [this](const char* AData, qsizetype ASize) {
+                if (!FFile->Append(AData, ASize))
+                    throw EVnFileWriteError(QStringLiteral("Cannot write file \"%1\". %2")
+                                                .arg(FSent, FFile->ErrorString()).toStdString());
+            };
+            FDecoder->OnPartEnd = [this] {
+                if (!FFile->Close())
+                    throw EVnFileWriteError(QStringLiteral("Cannot write file \"%1\". %2")
+                                                .arg(FSent, FFile->ErrorString()).toStdString());
+            };
+        });
+    }
+
+    void Feed(const char* AData, qsizetype ASize)
+    {
+        if (FErrorClass.isEmpty())
+            Guard([&] { FDecoder->Feed(AData, ASize); });
+    }
+
+    // The body is complete: stores the file and answers.
+    void Finish(TVNHttpConnection* ACnx)
+    {
+        if (FErrorClass.isEmpty())
+            Guard([&] { FDecoder->Finish(); });
+        QString storedName;
+        QString storedPath;
+        if (FErrorClass.isEmpty() && !FRefused && FFile && FFile->Size() > 0) {
+            if (const TVNUploadRoom room = vnUploadRoom(FFolder, FFile->Size()); room != TVNUploadRoom::Enough) {
+                answerFull(ACnx, room);
+                return;
+            }
+            Guard([&] {
+                const QDateTime now = gUploadNow ? gUploadNow() : QDateTime::currentDateTime();
+                const int random = gUploadRandom ? gUploadRandom() : int(QRandomGenerator::global()->bounded(1000));
+                const QString generated = vnUploadStoredName(now, random, FSent);
+                FNameForErrors = generated;
+                storedName = claimFreeName(*FFile, generated, extensionOf(FSent), FNameForErrors);
+                if (storedName.isEmpty())
+                    log(QStringLiteral(" -> No free file name for ") + generated);
+                else
+                    vnUploadCounted(FFile->Size());
+                storedPath = storedName.isEmpty() ? QString() : FFolder + storedName;
+            });
+        }
+        if (!FErrorClass.isEmpty()) {
+            answerErrorPage(ACnx, FNameForErrors, FErrorClass, FErrorMessage);
+            return;
+        }
+        if (FRefused) {
+            log(QStringLiteral(" -> Upload folder refused: ") + FSubFolder);
+            ACnx->Answer403();
+            return;
+        }
+        QString sentName;
+        if (!FFound)
+            log(QStringLiteral(" -> Missing file"));
+        else if (FSent.isEmpty())
+            log(QStringLiteral(" -> Missing file name"));
+        else if (FFile->Size() == 0)
+            log(QStringLiteral(" -> Empty file"));
+        else
+            sentName = FSent;
+        answerStored(ACnx, sentName, storedName, storedPath);
+    }
+
+private:
+    // Errors of decoding and of the file end the upload; the answer waits for the body's end.
+    template <class F>
+    void Guard(F&& AStep)
+    {
+        try {
+            AStep();
+        } catch (const EVnFormDataError& e) {
+            Failed(QStringLiteral("EVnFormDataError"), e.what());
+        } catch (const EVnFileCreateError& e) {
+            Failed(QStringLiteral("EVnFileCreateError"), e.what());
+        } catch (const EVnFileWriteError& e) {
+            Failed(QStringLiteral("EVnFileWriteError"), e.what());
+        } catch (const std::exception& e) {
+            Failed(QStringLiteral("Exception"), e.what());
+        }
+    }
+
+    void Failed(const QString& AClass, const char* AMessage)
+    {
+        FErrorClass = AClass;
+        FErrorMessage = QString::fromUtf8(AMessage);
+        FFile.reset();  // the temporary file goes
+    }
+
+    bool TakePart(const TVNFormPart& APart)
+    {
+        if (FFound || APart.Name.compare(QLatin1String("File"), Qt::CaseInsensitive) != 0)
+            return false;
+        FFound = true;
+        FSent = vnUploadLastComponent(APart.FileName);
+        FNameForErrors = FSent;
+        if (FSent.isEmpty())
+            return false;
+        bool createFailed = false;
+        FFolder = vnUploadTargetFolder(FSubFolder, &createFailed);
+        if (FFolder.isEmpty() && !createFailed) {
+            FRefused = true;
+            return false;
+        }
+        if (FFolder.isEmpty())
+            throw EVnFileCreateError(QStringLiteral("Cannot create folder \"%1\"").arg(FSubFolder).toStdString());
+        FFile = std::make_unique<TVNUploadFile>(FFolder);
+        if (!FFile->Open())
+            throw EVnFileCreateError(QStringLiteral("Cannot create file in \"%1\". %2")
+                                         .arg(FSubFolder, FFile->ErrorString()).toStdString());
+        return true;
+    }
+
+    // Notes the upload in the hint of the form named by "clientid" and answers.
+    static void answerStored(TVNHttpConnection* ACnx, const QString& ASent, const QString& AStored,
+                             const QString& AStoredPath)
+    {
+        bool idOk = false;
+        qint64 clientId = headerByPrefix(ACnx, QStringLiteral("clientid")).toLongLong(&idOk);
+        if (!idOk)
+            clientId = -1;
+        if (TCustomForm* form = vnFindForm(clientId))
+            noteInHint(form, ASent, AStored);
+        else
+            log(QStringLiteral(" -> Upload without a live form: ") + QString::number(clientId));
+
+        TJson answer = TJson::object();
+        answer["m"] = "update";
+        answer["o"] = "console.log(\"ok\");";
+        answer["file"] = vnU8(vnEscape(AStoredPath));
+        answer["source"] = vnU8(vnEscape(ASent));
+        answerPlain(ACnx, QString(), vnJsonToText(answer));
+    }
+
+    QString FSubFolder;
+    std::unique_ptr<TVNMultipartStream> FDecoder;
+    bool FFound = false;    // the file part was seen
+    bool FRefused = false;  // its folder, links followed, may not take uploads
+    QString FSent;          // the name the browser sent, last component
+    QString FFolder;
+    QString FNameForErrors;
+    std::unique_ptr<TVNUploadFile> FFile;
+    QString FErrorClass;
+    QString FErrorMessage;
+};
+
+// The sub-folder of a multipart upload; empty (with a log line) when it may never take uploads.
+QString multipartSubFolder(const TVNHttpConnection* ACnx)
+{
+    const QString destDir = headerByPrefix(ACnx, QStringLiteral("destdir"));
+    const QString subFolder = destDir.isEmpty() ? gUploadDir : destDir + QLatin1Char('/');
+    const QString refusal = vnUploadFolderRefusal(subFolder);
+    if (refusal.isEmpty())
+        return subFolder;
+    log(QStringLiteral(" -> Upload folder refused: ") + subFolder + QStringLiteral(": ") + refusal);
+    return QString();
+}
+
+QByteArray boundaryOf(const TVNHttpConnection* ACnx)
+{
+    return vnMultipartBoundary(ACnx->RequestContentType().toUtf8());
+}
+
+// Uploads being received piece by piece, by connection.
+struct TStreamEntry
+{
+    std::unique_ptr<TVNMultipartUpload> upload;
+    QMetaObject::Connection gone;
+};
+std::unordered_map<TVNHttpConnection*, TStreamEntry> gStreams;
+
+void dropStream(TVNHttpConnection* ACnx)
+{
+    const auto it = gStreams.find(ACnx);
+    if (it == gStreams.end())
+        return;
+    QObject::disconnect(it->second.gone);
+    gStreams.erase(it);
+}
+
+} // namespace
 
 void ProcessPosteData_FileUploadMultipartFormData(TVNHttpConnection* ClientCnx, const QString& AFileName)
 {
@@ -292,87 +453,57 @@ void ProcessPosteData_FileUploadMultipartFormData(TVNHttpConnection* ClientCnx, 
         ClientCnx->Answer403();
         return;
     }
-    const QString destDir = headerByPrefix(ClientCnx, QStringLiteral("destdir"));
-    const QString subFolder = destDir.isEmpty() ? gUploadDir : destDir + QLatin1Char('/');
-    QStringList checkedParts;
-    if (!relativeParts(subFolder, checkedParts)) {
-        log(QStringLiteral(" -> Upload folder refused: ") + subFolder);
+    const QString subFolder = multipartSubFolder(ClientCnx);
+    if (subFolder.isEmpty()) {
         ClientCnx->Answer403();
         return;
     }
+    TVNMultipartUpload upload(subFolder, boundaryOf(ClientCnx));
+    upload.Feed(ClientCnx->FPostedRawData.constData(), ClientCnx->FDataLen);
+    upload.Finish(ClientCnx);
+}
 
-    QString sentName;
-    QString storedName;
-    QString storedPath;
-    QString nameForErrors;
-    try {
-        // A view of the collected body, not a copy: uploads can be large.
-        const QByteArray body = QByteArray::fromRawData(ClientCnx->FPostedRawData.constData(), ClientCnx->FDataLen);
-        const std::vector<TVNFormPart> parts =
-            vnDecodeMultipart(body, vnMultipartBoundary(ClientCnx->RequestContentType().toUtf8()));
-        const TVNFormPart* filePart = nullptr;
-        for (const TVNFormPart& part : parts)
-            if (part.Name.compare(QLatin1String("File"), Qt::CaseInsensitive) == 0) {
-                filePart = &part;
-                break;
-            }
-        const QString sent = filePart ? vnUploadLastComponent(filePart->FileName) : QString();
-        nameForErrors = sent;
-        if (!filePart) {
-            log(QStringLiteral(" -> Missing file"));
-        } else if (sent.isEmpty()) {
-            log(QStringLiteral(" -> Missing file name"));
-        } else if (filePart->Data.isEmpty()) {
-            log(QStringLiteral(" -> Empty file"));
-        } else {
-            bool createFailed = false;
-            const QString folder = vnUploadTargetFolder(subFolder, &createFailed);
-            if (folder.isEmpty() && !createFailed) {
-                log(QStringLiteral(" -> Upload folder refused: ") + subFolder);
-                ClientCnx->Answer403();
-                return;
-            }
-            if (folder.isEmpty())
-                throw EVnFileCreateError(QStringLiteral("Cannot create folder \"%1\"").arg(subFolder).toStdString());
-            const QDateTime now = gUploadNow ? gUploadNow() : QDateTime::currentDateTime();
-            const int random = gUploadRandom ? gUploadRandom() : int(QRandomGenerator::global()->bounded(1000));
-            const QString generated = vnUploadStoredName(now, random, sent);
-            nameForErrors = generated;
-            const QString stored = saveUnderFreeName(folder, generated, extensionOf(sent), filePart->Data,
-                                                     nameForErrors);
-            if (stored.isEmpty())
-                log(QStringLiteral(" -> No free file name for ") + generated);
-            sentName = sent;
-            storedName = stored;
-            storedPath = stored.isEmpty() ? QString() : folder + stored;
-        }
-    } catch (const EVnFormDataError& e) {
-        answerErrorPage(ClientCnx, nameForErrors, QStringLiteral("EVnFormDataError"), QString::fromUtf8(e.what()));
+bool vnUploadStreamBegin(TVNHttpConnection* ClientCnx)
+{
+    dropStream(ClientCnx);
+    if (!ClientCnx->RequestContentType().contains(QLatin1String("multipart/form-data"))
+        || !vnUploadRequestFileName(ClientCnx->Path()).isEmpty())
+        return false;
+    const QString subFolder = multipartSubFolder(ClientCnx);
+    if (subFolder.isEmpty())
+        return false;  // answered 403 once the body is in, as before
+    TStreamEntry& entry = gStreams[ClientCnx];
+    entry.upload = std::make_unique<TVNMultipartUpload>(subFolder, boundaryOf(ClientCnx));
+    entry.gone = QObject::connect(ClientCnx, &QObject::destroyed, [ClientCnx] { gStreams.erase(ClientCnx); });
+    ClientCnx->FPostedRawData = QByteArray();
+    ClientCnx->FDataLen = 0;
+    return true;
+}
+
+bool vnUploadStreaming(const TVNHttpConnection* ClientCnx)
+{
+    return gStreams.count(const_cast<TVNHttpConnection*>(ClientCnx)) != 0;
+}
+
+void vnUploadStreamData(TVNHttpConnection* ClientCnx)
+{
+    const auto it = gStreams.find(ClientCnx);
+    if (it == gStreams.end())
         return;
-    } catch (const EVnFileCreateError& e) {
-        answerErrorPage(ClientCnx, nameForErrors, QStringLiteral("EVnFileCreateError"), QString::fromUtf8(e.what()));
-        return;
-    } catch (const EVnFileWriteError& e) {
-        answerErrorPage(ClientCnx, nameForErrors, QStringLiteral("EVnFileWriteError"), QString::fromUtf8(e.what()));
-        return;
-    } catch (const std::exception& e) {
-        answerErrorPage(ClientCnx, nameForErrors, QStringLiteral("Exception"), QString::fromUtf8(e.what()));
-        return;
+    TVNMultipartUpload* upload = it->second.upload.get();
+    const qint64 length = ClientCnx->RequestContentLength();
+    static QByteArray chunk(64 * 1024, Qt::Uninitialized);
+    while (ClientCnx->FDataLen < length) {
+        const qint64 received = ClientCnx->Receive(chunk.data(), qMin<qint64>(length - ClientCnx->FDataLen, chunk.size()));
+        if (received <= 0)
+            break;
+        ClientCnx->FDataLen += int(received);
+        upload->Feed(chunk.constData(), received);
     }
-
-    bool idOk = false;
-    qint64 clientId = headerByPrefix(ClientCnx, QStringLiteral("clientid")).toLongLong(&idOk);
-    if (!idOk)
-        clientId = -1;
-    if (TCustomForm* form = vnFindForm(clientId))
-        noteInHint(form, sentName, storedName);
-    else
-        log(QStringLiteral(" -> Upload without a live form: ") + QString::number(clientId));
-
-    TJson answer = TJson::object();
-    answer["m"] = "update";
-    answer["o"] = "console.log(\"ok\");";
-    answer["file"] = vnU8(vnEscape(storedPath));
-    answer["source"] = vnU8(vnEscape(sentName));
-    answerPlain(ClientCnx, QString(), vnJsonToText(answer));
+    if (ClientCnx->FDataLen < length)
+        return;
+    const std::unique_ptr<TVNMultipartUpload> done = std::move(it->second.upload);
+    dropStream(ClientCnx);
+    ClientCnx->PostedDataReceived();
+    done->Finish(ClientCnx);
 }

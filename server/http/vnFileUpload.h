@@ -4,6 +4,8 @@
 // bodies are stored under the name the path ends in.
 #pragma once
 
+#include "vnUploadArea.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -18,6 +20,14 @@ void ProcessPosteData_FileUploadMultipartFormData(TVNHttpConnection* ClientCnx, 
 // The raw-body receiver; FileName is the request file name.
 void ProcessPosteData_FileUploadBinaryData(TVNHttpConnection* ClientCnx, const QString& FileName);
 
+// Multipart uploads to "/upload" are decoded while their body streams in, so that memory does
+// not grow with the file. Called when the body is accepted: true when this request is received
+// that way (the body is then not collected); vnUploadStreamData takes each arrival of bytes and
+// answers once the body is complete.
+bool vnUploadStreamBegin(TVNHttpConnection* ClientCnx);
+bool vnUploadStreaming(const TVNHttpConnection* ClientCnx);
+void vnUploadStreamData(TVNHttpConnection* ClientCnx);
+
 // The request file name: the path from its tenth character on, percent-decoded as UTF-8
 // ("+" is a blank, a "%" without two hexadecimal digits stays).
 QString vnUploadRequestFileName(const QString& APath);
@@ -25,12 +35,6 @@ QString vnUploadRequestFileName(const QString& APath);
 QString vnUploadStoredName(const QDateTime& ANow, int ARandom, const QString& ASentName);
 // The last path component of a name the browser sent ("/" and "\" both separate).
 QString vnUploadLastComponent(const QString& AName);
-
-// The absolute folder below the program folder for a sub-folder a client or the configuration
-// named ("\" counts as "/"), created with its parents. Empty when the name is absolute, carries a
-// drive letter, "..", NUL, or its real path (links followed) leaves the program folder; also
-// empty when it cannot be created (*ACreateFailed is then set).
-QString vnUploadTargetFolder(const QString& ASubFolder, bool* ACreateFailed = nullptr);
 
 // The clock and the random source of stored names; tests replace them. Null restores the defaults.
 void vnSetUploadNameSource(std::function<QDateTime()> ANow, std::function<int()> ARandom);

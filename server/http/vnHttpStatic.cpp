@@ -4,6 +4,7 @@
 
 #include "vnHttpDate.h"
 #include "vnHttpServer.h"
+#include "vnUploadArea.h"
 
 #include <QFile>
 #include <QTcpSocket>
@@ -106,9 +107,12 @@ void TVNHttpConnection::SendDocument()
             + QByteArray::number(size);
     }
 
+    // Uploaded files never run in the site's origin (no sniffing, sandboxed, active types saved).
+    const QByteArray type = FServer->MimeTypes().TypeOf(fileName);
+    extra += vnUploadServedHeaders(QFile::decodeName(resolved), type);
     QByteArray head;
     head.reserve(320 + int(length <= kInlineLimit && !FIsHead ? length : 0));
-    AppendHead(head, status, FServer->MimeTypes().TypeOf(fileName), length, extra);
+    AppendHead(head, status, type, length, extra);
     if (FIsHead || length == 0) {
         Write(head);
         FAnswer = TAnswerState::Complete;

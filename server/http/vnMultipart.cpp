@@ -13,6 +13,8 @@ namespace {
 // A part's head is small; a longer one means the body is not what it claims to be. The limit
 // also keeps the search for the blank line from running over the whole body.
 constexpr size_t kMaxPartHead = 16 * 1024;
+// Each part costs a record beside the body; a body of tiny parts must not multiply its memory.
+constexpr size_t kMaxParts = 1000;
 
 std::string_view view(const QByteArray& ABytes)
 {
@@ -190,7 +192,7 @@ QByteArray vnMultipartBoundary(const QByteArray& AContentType)
     return QByteArray();
 }
 
-std::vector<TVNFormPart> vnDecodeMultipart(const QByteArray& ABody, const QByteArray& ABoundary)
+std::vector<TVNFormPart> vnDecodeMultipartInPlace(const QByteArray& ABody, const QByteArray& ABoundary)
 {
     if (ABoundary.isEmpty())
         throw EVnFormDataError("No boundary in the content type");
@@ -243,12 +245,23 @@ std::vector<TVNFormPart> vnDecodeMultipart(const QByteArray& ABody, const QByteA
         if (dataEnd == std::string_view::npos)
             throw EVnFormDataError("A part is not closed by a boundary delimiter");
 
+        if (parts.size() >= kMaxParts)
+            throw EVnFormDataError("Too many parts");
         TVNFormPart part;
         readHead(head, part);
-        part.Data = QByteArray(body.data() + dataStart, int(dataEnd - dataStart));
+        part.DataOffset = qsizetype(dataStart);
+        part.DataSize = qsizetype(dataEnd - dataStart);
         parts.push_back(std::move(part));
         pos = dataEnd + 2;
     }
+}
+
+std::vector<TVNFormPart> vnDecodeMultipart(const QByteArray& ABody, const QByteArray& ABoundary)
+{
+    std::vector<TVNFormPart> parts = vnDecodeMultipartInPlace(ABody, ABoundary);
+    for (TVNFormPart& part : parts)
+        part.Data = ABody.mid(part.DataOffset, part.DataSize);
+    return parts;
 }
 
 QString vnDecodeFormFileName(const QByteArray& ARaw)
@@ -293,4 +306,133 @@ QString vnDecodeFormFileName(const QByteArray& ARaw)
         i = semi;
     }
     return out;
+}
+
+TVNMultipartStream::TVNMultipartStream(const QByteArray& ABoundary)
+    : FDashBoundary("--" + ABoundary), FDelimiter("\r\n--" + ABoundary)
+{
+    if (ABoundary.isEmpty())
+        throw EVnFormDataError("No boundary in the content type");
+}
+
+void TVNMultipartStream::Feed(const char* AData, qsizetype ASize)
+{
+    FPending.append(AData, ASize);
+    Process(false);
+}
+
+void TVNMultipartStream::Finish()
+{
+    Process(true);
+}
+
+// Hands the first ACount pending bytes of the current part on and drops them.
+void TVNMultipartStream::Emit(qsizetype ACount)
+{
+    if (ACount <= 0)
+        return;
+    if (FTaking && OnData)
+        OnData(FPending.constData(), ACount);
+    FPending.remove(0, ACount);
+}
+
+void TVNMultipartStream::Process(bool AEnd)
+{
+    const qsizetype keep = FDelimiter.size() - 1;  // a delimiter may begin in the last bytes
+    for (;;) {
+        switch (FState) {
+        case TState::Start:
+            if (FPending.size() < FDashBoundary.size() && !AEnd && FDashBoundary.startsWith(FPending))
+                return;
+            FState = FPending.startsWith(FDashBoundary) ? TState::Delimiter : TState::Preamble;
+            continue;
+        case TState::Preamble: {
+            const qsizetype at = FPending.indexOf(FDelimiter);
+            if (at < 0) {
+                if (AEnd)
+                    throw EVnFormDataError("The body holds no boundary delimiter");
+                if (FPending.size() > keep)
+                    FPending.remove(0, FPending.size() - keep);
+                return;
+            }
+            FPending.remove(0, at + 2);
+            FState = TState::Delimiter;
+            continue;
+        }
+        case TState::Delimiter:  // the pending bytes begin with "--" + boundary
+            if (FPending.size() < FDashBoundary.size() + 2) {
+                if (AEnd)
+                    throw EVnFormDataError("Malformed boundary delimiter line");
+                return;
+            }
+            if (FPending.mid(FDashBoundary.size(), 2) == "--") {
+                FState = TState::Done;  // closing delimiter; the epilogue is ignored
+                continue;
+            }
+            FPending.remove(0, FDashBoundary.size());
+            FState = TState::DelimiterLine;
+            continue;
+        case TState::DelimiterLine: {
+            qsizetype blanks = 0;
+            while (blanks < FPending.size() && isBlank(FPending[blanks]))
+                ++blanks;
+            FPending.remove(0, blanks);
+            if (FPending.size() < 2) {
+                if (AEnd || (FPending.size() == 1 && FPending[0] != '\r'))
+                    throw EVnFormDataError("Malformed boundary delimiter line");
+                return;
+            }
+            if (!FPending.startsWith("\r\n"))
+                throw EVnFormDataError("Malformed boundary delimiter line");
+            FPending.remove(0, 2);
+            FState = TState::Head;
+            continue;
+        }
+        case TState::Head: {
+            qsizetype headSize = -1;
+            qsizetype skip = 0;
+            if (FPending.startsWith("\r\n")) {
+                headSize = 0;
+                skip = 2;
+            } else {
+                const qsizetype blank = FPending.left(qsizetype(kMaxPartHead)).indexOf("\r\n\r\n");
+                if (blank < 0) {
+                    if (AEnd || FPending.size() >= qsizetype(kMaxPartHead))
+                        throw EVnFormDataError("A part's header does not end");
+                    return;
+                }
+                headSize = blank;
+                skip = blank + 4;
+            }
+            if (FParts >= kMaxParts)
+                throw EVnFormDataError("Too many parts");
+            ++FParts;
+            TVNFormPart part;
+            readHead(std::string_view(FPending.constData(), size_t(headSize)), part);
+            FPending.remove(0, skip);
+            FTaking = OnPart ? OnPart(part) : false;
+            FState = TState::Data;
+            continue;
+        }
+        case TState::Data: {
+            const qsizetype at = FPending.indexOf(FDelimiter);
+            if (at < 0) {
+                if (AEnd)
+                    throw EVnFormDataError("A part is not closed by a boundary delimiter");
+                Emit(FPending.size() - keep);
+                return;
+            }
+            Emit(at);
+            if (FTaking && OnPartEnd)
+                OnPartEnd();
+            FTaking = false;
+            FPending.remove(0, 2);
+            FState = TState::Delimiter;
+            continue;
+        }
+        case TState::Done:
+            FPending.clear();
+            return;
+        }
+    }
 }

@@ -218,6 +218,10 @@ void HttpServerPostDocument(TVNHttpConnection* ACnx, THttpGetFlag& AFlags)
                 ACnx->AnswerStringEx(AFlags, QString(), QString(), QString(), QString());
                 return;
             }
+            if (vnPostRoad(ACnx->Path()) == TVNPostRoad::Upload && vnUploadStreamBegin(ACnx)) {
+                AFlags = hgAcceptData;  // a multipart upload, decoded as it arrives
+                return;
+            }
             acceptBody(ACnx, AFlags);
             return;
         }
@@ -235,6 +239,10 @@ void HttpServerPostedData(TVNHttpConnection* ACnx)
     gContentType.clear();
     const QPointer<TVNHttpConnection> cnx(ACnx);
     try {
+        if (vnUploadStreaming(ACnx)) {
+            vnUploadStreamData(ACnx);
+            return;
+        }
         const qint64 length = ACnx->RequestContentLength();
         const qint64 missing = length - ACnx->FDataLen;
         if (missing <= 0) {

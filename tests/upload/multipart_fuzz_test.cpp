@@ -88,3 +88,53 @@ TEST(MultipartFuzz, MutatedBodiesNeverCrash)
     EXPECT_GT(decoded, 0);
     EXPECT_GT(refused, 0);
 }
+
+// The decoder that takes a body piece by piece must agree with the one that sees it whole, on
+// every damaged body and wherever the pieces are cut (delimiters and heads split across pieces).
+TEST(MultipartFuzz, StreamedBodiesDecodeLikeWholeOnes)
+{
+    std::mt19937 rng(20260101);
+    int agreedDecoded = 0;
+    for (int i = 0; i < 20000; ++i) {
+        const QByteArray input = (i % 5 == 0) ? seedBody(i) : mutate(seedBody(i), rng);
+        bool wholeOk = true;
+        std::vector<TVNFormPart> whole;
+        try {
+            whole = vnDecodeMultipart(input, "b");
+        } catch (const EVnFormDataError&) {
+            wholeOk = false;
+        }
+
+        std::vector<TVNFormPart> streamed;
+        bool streamOk = true;
+        try {
+            TVNMultipartStream stream("b");
+            stream.OnPart = [&](const TVNFormPart& part) {
+                streamed.push_back(part);
+                return true;
+            };
+            stream.OnData = [&](const char* data, qsizetype size) { streamed.back().Data.append(data, size); };
+            for (qsizetype at = 0; at < input.size();) {
+                const qsizetype piece = qsizetype(1 + rng() % 7);
+                const QByteArray exact = input.mid(at, piece);  // exactly sized for the sanitizer
+                stream.Feed(exact.constData(), exact.size());
+                at += piece;
+            }
+            stream.Finish();
+        } catch (const EVnFormDataError&) {
+            streamOk = false;
+        }
+
+        ASSERT_EQ(streamOk, wholeOk) << i << ": " << input.toStdString();
+        if (!wholeOk)
+            continue;
+        ASSERT_EQ(streamed.size(), whole.size()) << i;
+        for (size_t p = 0; p < whole.size(); ++p) {
+            EXPECT_EQ(streamed[p].Name, whole[p].Name) << i;
+            EXPECT_EQ(streamed[p].FileName, whole[p].FileName) << i;
+            EXPECT_EQ(streamed[p].Data, whole[p].Data) << i;
+        }
+        ++agreedDecoded;
+    }
+    EXPECT_GT(agreedDecoded, 1000);
+}

@@ -84,3 +84,22 @@ TEST(Multipart, EmptyBodyListAndPartWithoutHead)
     EXPECT_TRUE(parts[0].Name.isEmpty());
     EXPECT_EQ(parts[0].Data, QByteArray("raw"));
 }
+
+TEST(Multipart, InPlacePartsPointIntoTheBodyAndTheirNumberIsBounded)
+{
+    const QByteArray raw = body({"--b", "Content-Disposition: form-data; name=\"a\"", "", "first", "--b",
+                                 "Content-Disposition: form-data; name=\"file\"; filename=\"f.bin\"", "",
+                                 "second", "--b--"});
+    const auto parts = vnDecodeMultipartInPlace(raw, "b");
+    ASSERT_EQ(parts.size(), 2u);
+    EXPECT_TRUE(parts[1].Data.isEmpty());
+    EXPECT_EQ(raw.mid(parts[0].DataOffset, parts[0].DataSize), QByteArray("first"));
+    EXPECT_EQ(raw.mid(parts[1].DataOffset, parts[1].DataSize), QByteArray("second"));
+
+    // Tiny parts must not multiply the memory of a body: 1,000 parts pass, one more does not.
+    QByteArray many;
+    for (int i = 0; i < 1000; ++i)
+        many += "--b\r\n\r\nx\r\n";
+    EXPECT_EQ(vnDecodeMultipart(many + "--b--", "b").size(), 1000u);
+    EXPECT_THROW(vnDecodeMultipart(many + "--b\r\n\r\nx\r\n--b--", "b"), EVnFormDataError);
+}

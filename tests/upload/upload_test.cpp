@@ -199,7 +199,7 @@ TEST_F(UploadTest, DestdirThroughALinkOutIsRefused)
     EXPECT_TRUE(form.Hint().isEmpty());
 }
 
-TEST_F(UploadTest, RawBodyIsStoredUnderItsNameAndReplacesTheOldFile)
+TEST_F(UploadTest, RawBodyIsStoredUnderItsNameAndNeverReplacesAFile)
 {
     const QByteArray expected = "<HTML><HEAD><TITLE>ICS WebServer Form Demo</TITLE></HEAD>\r\n"
                                 "<BODY><H2>Your file has been saved1:</H2>\r\n<P>Filename = &quot;"
@@ -210,8 +210,12 @@ TEST_F(UploadTest, RawBodyIsStoredUnderItsNameAndReplacesTheOldFile)
     EXPECT_EQ(reply.body, expected);
     EXPECT_EQ(readFile(FRoot + "upload/my report v1.bin"), QByteArray("one\0", 4));
     reply = Post("/rawfile/my+report%20v1.bin", "application/binary", "second");
-    EXPECT_EQ(reply.status, 200);
-    EXPECT_EQ(readFile(FRoot + "upload/my report v1.bin"), QByteArray("second"));
+    EXPECT_EQ(reply.status, 409);
+    EXPECT_EQ(readFile(FRoot + "upload/my report v1.bin"), QByteArray("one\0", 4));
+    // Nor a link someone left in the folder.
+    ASSERT_TRUE(QFile::link(FRoot + "elsewhere.txt", FRoot + "upload/link.bin"));
+    EXPECT_EQ(Post("/rawfile/link.bin", "application/binary", "x").status, 409);
+    EXPECT_FALSE(QFileInfo::exists(FRoot + "elsewhere.txt"));
     // The first nine characters are skipped whatever they are; a bad escape stays as it is.
     Post("/xxxxxxxx%zz%E4%B8%AD", "application/binary", "z");
     EXPECT_EQ(readFile(FRoot + QString::fromUtf8("upload/%zz\xE4\xB8\xAD")), QByteArray("z"));
@@ -234,6 +238,21 @@ TEST_F(UploadTest, BrokenMultipartAndUnwritableFolderGiveAnErrorPage)
     EXPECT_TRUE(form.Hint().isEmpty());
     reply = Post("/rawfile/raw.bin", "application/binary", "x");
     EXPECT_EQ(reply.status, 500);
+}
+
+TEST_F(UploadTest, LargeUploadIsStoredExactlyWhileItStreamsIn)
+{
+    // Binary data with near-delimiters, larger than any single read: the file is written as the
+    // body arrives, and only the named file remains (no temporary beside it).
+    QByteArray data;
+    for (int i = 0; data.size() < 3 * 1024 * 1024; ++i)
+        data += QByteArray::number(i) + "\r\n--BN\r\n-" + char(i % 256) + '\0';
+    TForm form;
+    const THttpReply reply = Upload("big.bin", data, ClientId(form));
+    ASSERT_EQ(reply.status, 200);
+    EXPECT_EQ(FilesIn("upload"), QStringList{"20251230_153045123_042.bin"});
+    EXPECT_TRUE(readFile(FRoot + "upload/20251230_153045123_042.bin") == data);
+    EXPECT_EQ(QDir(FRoot + "upload").entryList(QDir::Hidden | QDir::Files).size(), 1);
 }
 
 TEST(UploadNames, StoredNameAndRequestName)
