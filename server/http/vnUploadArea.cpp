@@ -24,7 +24,7 @@ int gMaxUploadFiles = 100000;
 namespace {
 
 // Folders of the program folder whose files the server (or Qt, which also looks for plug-ins in
-// the program folder) loads as code. Compared lower-cased: module lookup ignores case.
+// the program folder) loads as code. Compared without regard to case, as module lookup is.
 const char* const kCodeFolders[] = {
     "apps", "vcls", "publics", "lib",
     "platforms", "platformthemes", "platforminputcontexts", "imageformats", "iconengines", "styles",
@@ -48,9 +48,8 @@ constexpr qint64 kRecountWhenFullMs = 2000;
 
 bool isCodeFolderName(const QString& AName)
 {
-    const QString lower = AName.toLower();
     for (const char* name : kCodeFolders)
-        if (lower == QLatin1String(name))
+        if (AName.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
             return true;
     return false;
 }
