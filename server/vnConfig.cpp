@@ -1,6 +1,7 @@
 #include "vnConfig.h"
 
 #include "vnGlobals.h"
+#include "http/vnHttpLimits.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -192,6 +193,7 @@ TConfigResult vnApplyConfig()
     gExpire = 1800;
     gUploadDir = QStringLiteral("upload/");
     gErrorHtml = vnBuiltinErrorHtml();
+    gHttpLimits = TVNHttpLimits();
 
     const QString path = vnConfigPath();
     if (!QFileInfo(path).isFile())
@@ -211,6 +213,12 @@ TConfigResult vnApplyConfig()
     applyPort(r);
     applyInt(r, "max_upload_size", gMaxUploadSize, 0, 2047);
     applyInt(r, "expire", gExpire, 0, INT_MAX);
+    applyInt(r, "header_timeout", gHttpLimits.HeaderTimeoutSec, 1, 3600);
+    applyInt(r, "keepalive_timeout", gHttpLimits.KeepAliveTimeoutSec, 1, 86400);
+    applyInt(r, "max_connections", gHttpLimits.MaxConnections, 1, 1000000);
+    applyInt(r, "max_inflight_mb", gHttpLimits.MaxInflightMb, 1, 65536);
+    applyInt(r, "max_post_kb", gHttpLimits.MaxPostKb, 1, 1048576);
+    applyInt(r, "max_unsent_kb", gHttpLimits.MaxUnsentKb, 64, 2097152);
     applySimple(r);
     applyUploadDir(r);
     applyText(r, "errorhtml", &gErrorHtml);
