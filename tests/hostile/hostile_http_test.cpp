@@ -215,9 +215,14 @@ TEST_F(HostileHttp, AClientThatNeverReadsDoesNotGrowTheServer)
     for (int i = 0; i < 3000; ++i)
         requests += vnE2ERequest("GET", "/dist/big.js", "");
     ASSERT_TRUE(reader.Send(requests));
-    QThread::msleep(2000);
-    const long after = residentKb(FServer->Pid());
-    EXPECT_LT(after - before, 40 * 1024) << before << " KiB before, " << after << " KiB after";
+    long most = before;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 5000 && most - before < 40 * 1024) {
+        QThread::msleep(100);
+        most = qMax(most, residentKb(FServer->Pid()));
+    }
+    EXPECT_LT(most - before, 40 * 1024) << before << " KiB before, " << most << " KiB at most";
     // Others are served meanwhile.
     EXPECT_EQ(FServer->Get("/readme.txt").Body, "read me");
 }
