@@ -13,7 +13,9 @@
 #include "vnLog.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QHostAddress>
 #include <QPointer>
 #include <QProcess>
 
@@ -57,15 +59,34 @@ void step(int& E, int ACode, F&& AStep)
     }
 }
 
+// The restart program is started at most this often.
+constexpr qint64 kRestartIntervalMs = 60000;
+
+bool fromThisMachine(const QString& APeerAddr)
+{
+    const QHostAddress address(APeerAddr);
+    bool isV4 = false;
+    const quint32 v4 = address.toIPv4Address(&isV4);  // also "::ffff:127.0.0.1"
+    return isV4 ? (v4 >> 24) == 127 : address.isLoopback();
+}
+
 void restart()
 {
+    static QElapsedTimer lastStart;
+    if (lastStart.isValid() && lastStart.elapsed() < kRestartIntervalMs) {
+        log(QStringLiteral(" -> restart not repeated: the restart program was started less than a minute ago"));
+        return;
+    }
     const QString program = vnRestartProgram();
     if (!QFileInfo(program).isFile()) {
         log(QStringLiteral(" -> restart program missing: ") + program);
         return;
     }
-    if (!QProcess::startDetached(program, {}, gAppDir))
+    if (!QProcess::startDetached(program, {}, gAppDir)) {
         log(QStringLiteral(" -> restart program could not be started: ") + program);
+        return;
+    }
+    lastStart.start();
 }
 
 void replaceFirst(QString& AText, const QString& AFrom, const QString& ATo)
@@ -173,6 +194,9 @@ bool vnIsForbiddenFile(const QString& AText)
 
     if (!QFileInfo(gAppDir + relative).isFile())
         return false;
+    // The page last sent while the Debug tab shows: one client's page, nobody else's business.
+    if (relative.compare(QLatin1String(kVnTempPage), Qt::CaseInsensitive) == 0)
+        return true;
     QString upload = gUploadDir;
     upload.replace(QLatin1Char('\\'), QLatin1Char('/'));
     if (!upload.isEmpty() && !upload.endsWith(QLatin1Char('/')))
@@ -214,6 +238,13 @@ QString GetResponse(const TVNRequest& ARequest, const QString& AText)
         step(E, code::Restart, [&] {
             if (T != QLatin1String("__restart"))
                 return;
+            // Only an operator on this machine may restart the server.
+            if (!fromThisMachine(ARequest.PeerAddr)) {
+                log(QStringLiteral(" -> restart refused: not from this machine (") + ARequest.PeerAddr
+                    + QLatin1Char(')'));
+                done = true;
+                return;
+            }
             restart();
             R = vnRestartAnswer();
             log(QStringLiteral(" -> Exit with restart"));

@@ -7,6 +7,8 @@
 #include "http/vnRouting.h"
 #include "http/vnSse.h"
 
+#include "engine/vnProcessData.h"
+
 void TMainForm::AttachHttpHandlers()
 {
     FHttpServer->OnGetDocument = &HttpServerGetDocument;
@@ -14,4 +16,7 @@ void TMainForm::AttachHttpHandlers()
     FHttpServer->OnPostedData = &HttpServerPostedData;
     // A closed connection leaves the event-channel list at once.
     FHttpServer->OnConnectionClosed = &vnSseConnectionClosed;
+    // Static files pass the same forbidden-file test as the engine's requests, judged by the
+    // name of the file itself: HEAD, and names the engine reads otherwise, get no way around it.
+    FHttpServer->OnServeFile = [](const QString& ARelative) { return !vnIsForbiddenFile(ARelative); };
 }

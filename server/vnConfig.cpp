@@ -2,6 +2,7 @@
 
 #include "vnGlobals.h"
 #include "http/vnUploadArea.h"
+#include "http/vnHttpLimits.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -210,6 +211,7 @@ TConfigResult vnApplyConfig()
     gUploadQuotaMb = 10240;
     gMaxUploadFiles = 100000;
     vnUploadForgetUsage();
+    gHttpLimits = TVNHttpLimits();
 
     const QString path = vnConfigPath();
     if (!QFileInfo(path).isFile())
@@ -231,6 +233,12 @@ TConfigResult vnApplyConfig()
     applyInt(r, "expire", gExpire, 0, INT_MAX);
     applyInt(r, "upload_quota_mb", gUploadQuotaMb, 0, INT_MAX);
     applyInt(r, "max_upload_files", gMaxUploadFiles, 0, INT_MAX);
+    applyInt(r, "header_timeout", gHttpLimits.HeaderTimeoutSec, 1, 3600);
+    applyInt(r, "keepalive_timeout", gHttpLimits.KeepAliveTimeoutSec, 1, 86400);
+    applyInt(r, "max_connections", gHttpLimits.MaxConnections, 1, 1000000);
+    applyInt(r, "max_inflight_mb", gHttpLimits.MaxInflightMb, 1, 65536);
+    applyInt(r, "max_post_kb", gHttpLimits.MaxPostKb, 1, 1048576);
+    applyInt(r, "max_unsent_kb", gHttpLimits.MaxUnsentKb, 64, 2097152);
     applySimple(r);
     applyUploadDir(r);
     applyText(r, "errorhtml", &gErrorHtml);

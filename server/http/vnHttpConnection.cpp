@@ -1,6 +1,7 @@
 #include "vnHttpConnection.h"
 
 #include "vnHttpDate.h"
+#include "vnHttpLimits.h"
 #include "vnHttpServer.h"
 #include "vnLog.h"
 
@@ -13,6 +14,8 @@
 #include <boost/beast/http/field.hpp>
 #include <boost/beast/http/verb.hpp>
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 
 #include <cstring>
@@ -39,6 +42,11 @@ constexpr int kCloseCapMs = 10000;
 
 const QByteArray kServerName = QByteArrayLiteral("VornaServer");
 const QByteArray kAllowedMethods = QByteArrayLiteral("GET, HEAD, POST, OPTIONS");
+// Seconds a client is asked to wait when the server is short of room.
+constexpr int kRetryAfterSec = 5;
+// A kept channel whose peer vanished is probed this often, this many times, once idle.
+constexpr int kProbeIntervalSec = 15;
+constexpr int kProbeCount = 4;
 
 QString toQString(boost::beast::string_view v)
 {
@@ -56,11 +64,13 @@ QByteArray statusLine(int code)
     case 403: return "403 Forbidden";
     case 404: return "404 Not Found";
     case 405: return "405 Method Not Allowed";
+    case 408: return "408 Request Timeout";
     case 411: return "411 Length Required";
     case 413: return "413 Payload Too Large";
     case 416: return "416 Range Not Satisfiable";
     case 431: return "431 Request Header Fields Too Large";
     case 501: return "501 Not Implemented";
+    case 503: return "503 Service Unavailable";
     case 505: return "505 HTTP Version Not Supported";
     default: return "500 Internal Server Error";
     }
@@ -90,9 +100,23 @@ TVNHttpConnection::TVNHttpConnection(QTcpSocket* socket, TVNHttpServer* server)
     });
     FIn.reserve(4096);
     Touch();
+    FLastDrainMs = FLastActivityMs;
+    FHeadStartMs = FLastActivityMs;  // the first head is due from the moment of the accept
 }
 
-TVNHttpConnection::~TVNHttpConnection() = default;
+TVNHttpConnection::~TVNHttpConnection()
+{
+    if (FReservedBytes > 0)
+        FServer->ReleaseInflight(FReservedBytes);
+}
+
+void TVNHttpConnection::LeaveBusy()
+{
+    if (--FBusy == 0 && FClosed && !FDeleteQueued) {
+        FDeleteQueued = true;
+        deleteLater();
+    }
+}
 
 // ---------------------------------------------------------------------------------------------
 // Request data
@@ -200,6 +224,7 @@ void TVNHttpConnection::Touch()
 
 void TVNHttpConnection::OnReadyRead()
 {
+    TBusy busy(this);
     if (FClosing) {
         // Closing: whatever the peer still sends is dropped.
         char scratch[4096];
@@ -228,6 +253,8 @@ void TVNHttpConnection::ReadSocket()
     const qint64 got = FSocket->read(&FIn[old], want);
     FIn.resize(old + size_t(qMax<qint64>(got, 0)));
     Touch();
+    if (got > 0 && FPhase == TPhase::Header && FHeadStartMs < 0)
+        FHeadStartMs = FLastActivityMs;
 }
 
 // The one place where input moves forward. Hooks and answers may call back into it; such calls
@@ -238,6 +265,7 @@ void TVNHttpConnection::Pump()
         FPumpAgain = true;
         return;
     }
+    TBusy busy(this);
     FPumping = true;
     do {
         FPumpAgain = false;
@@ -252,6 +280,10 @@ void TVNHttpConnection::Pump()
             }
             if (FPhase == TPhase::Header) {
                 if (FInPos == FIn.size())
+                    break;
+                // A client that sends requests and does not read the answers gets no more of
+                // them until the earlier ones drain; its input then waits in the socket.
+                if (FSocket->bytesToWrite() > vnMaxUnsentBytes())
                     break;
                 if (!FParser) {
                     FParser.emplace();
@@ -331,18 +363,25 @@ void TVNHttpConnection::BeginRequest()
     }
     FVersion = req.version();
     FKeepAlive = req.keep_alive();
-    FContentLength = qint64(FParser->content_length().value_or(0));
+    // Lengths are counted in 64 bits; one that does not fit there is nobody's body.
+    const std::uint64_t declared = FParser->content_length().value_or(0);
+    const bool absurdLength = declared > std::uint64_t(std::numeric_limits<qint64>::max());
+    FContentLength = absurdLength ? 0 : qint64(declared);
     FBodyLeft = FContentLength;
     FBodyMode = TBodyMode::Discard;
     FAnswer = TAnswerState::None;
     FPhase = TPhase::Body;
     FIsHead = req.method() == http::verb::head;
-    FPostedRawData = QByteArray();
+    ReleaseBody();
     FDataLen = 0;
     FDocStream.reset();
 
     if (FVersion != 10 && FVersion != 11) {
         Fail(505);
+        return;
+    }
+    if (absurdLength) {
+        Fail(413);
         return;
     }
     // Request bodies are known by their length (the handlers count toward Content-Length).
@@ -477,6 +516,7 @@ void TVNHttpConnection::ApplyDecision(THttpGetFlag flags, bool isPost)
 
 void TVNHttpConnection::DeliverBody()
 {
+    TBusy busy(this);
     while (!FClosing && FBodyMode == TBodyMode::Accept && PostedDataAvailable() > 0) {
         const qint64 before = FBodyLeft;
         try {
@@ -504,6 +544,29 @@ void TVNHttpConnection::FinishRequest()
     FAnswer = TAnswerState::None;
     FBodyMode = TBodyMode::Discard;
     FBodyLeft = 0;
+    ReleaseBody();
+    FHeadStartMs = FInPos < FIn.size() ? FServer->NowMs() : -1;
+}
+
+bool TVNHttpConnection::ReserveBody(qint64 bytes)
+{
+    if (FReservedBytes > 0) {
+        FServer->ReleaseInflight(FReservedBytes);
+        FReservedBytes = 0;
+    }
+    if (FClosed || !FServer->ReserveInflight(bytes))
+        return false;
+    FReservedBytes = bytes;
+    return true;
+}
+
+void TVNHttpConnection::ReleaseBody()
+{
+    FPostedRawData = QByteArray();
+    if (FReservedBytes > 0) {
+        FServer->ReleaseInflight(FReservedBytes);
+        FReservedBytes = 0;
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -558,8 +621,11 @@ bool TVNHttpConnection::Answerable() const
 
 void TVNHttpConnection::Write(const QByteArray& bytes)
 {
+    const bool wasDrained = FSocket->bytesToWrite() == 0;
     FSocket->write(bytes);
     Touch();
+    if (wasDrained)
+        FLastDrainMs = FLastActivityMs;
 }
 
 void TVNHttpConnection::AppendHead(QByteArray& out, const QByteArray& status, const QByteArray& contentType,
@@ -629,14 +695,19 @@ void TVNHttpConnection::AnswerString(THttpGetFlag& flags, const QString& status,
     AnswerBytes(flags, status, contentType, header, body.toLocal8Bit());
 }
 
-void TVNHttpConnection::AnswerStatus(int code)
+void TVNHttpConnection::AnswerStatus(int code, const QByteArray& extraHeader)
 {
     if (!Answerable())
         return;
     const QByteArray status = statusLine(code);
     const QByteArray body = "<html><head><title>" + status + "</title></head><body><h1>" + status
         + "</h1></body></html>\r\n";
-    SendAnswer(status, QByteArrayLiteral("text/html"), QByteArray(), body);
+    SendAnswer(status, QByteArrayLiteral("text/html"), extraHeader, body);
+}
+
+void TVNHttpConnection::AnswerBusy()
+{
+    AnswerStatus(503, "Retry-After: " + QByteArray::number(kRetryAfterSec));
 }
 
 void TVNHttpConnection::Answer403()
@@ -673,7 +744,33 @@ bool TVNHttpConnection::SendRaw(const QByteArray& bytes)
 {
     if (FClosing || FClosed)
         return false;
-    return FSocket->write(bytes) == bytes.size() && (Touch(), true);
+    const qint64 queued = FSocket->bytesToWrite();
+    if (queued > 0 && queued + bytes.size() > vnMaxUnsentBytes()) {
+        vnDebugMsg(QStringLiteral(" -> HTTP connection dropped: its client does not take what is sent"));
+        Abort();
+        return false;
+    }
+    if (FSocket->write(bytes) != bytes.size())
+        return false;
+    Touch();
+    if (queued == 0)
+        FLastDrainMs = FLastActivityMs;
+    return true;
+}
+
+void TVNHttpConnection::ProbeWhenIdle(int idleSec)
+{
+    const int fd = int(FSocket->socketDescriptor());
+    if (fd < 0)
+        return;
+    const int on = 1;
+    const int idle = qMax(1, idleSec);
+    const int interval = kProbeIntervalSec;
+    const int count = kProbeCount;
+    ::setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
+    ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof idle);
+    ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval);
+    ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &count, sizeof count);
 }
 
 void TVNHttpConnection::AnswerComplete()
@@ -729,7 +826,9 @@ void TVNHttpConnection::ShutdownWrite()
 
 void TVNHttpConnection::OnBytesWritten()
 {
+    TBusy busy(this);
     Touch();
+    FLastDrainMs = FLastActivityMs;
     if (FClosing) {
         if (!FClosed && FSocket->bytesToWrite() == 0)
             ShutdownWrite();
@@ -737,10 +836,13 @@ void TVNHttpConnection::OnBytesWritten()
     }
     if (FAnswer == TAnswerState::Streaming)
         StreamMore();
+    else if (FPhase == TPhase::Header && FSocket->bytesToWrite() <= vnMaxUnsentBytes())
+        Pump();  // requests held back until the answers drained may go on
 }
 
 void TVNHttpConnection::OnDisconnected()
 {
+    TBusy busy(this);
     Closed();
 }
 
@@ -759,19 +861,42 @@ void TVNHttpConnection::Closed()
     FClosed = true;
     FClosing = true;
     FStream.reset();
+    ReleaseBody();
     FServer->ConnectionClosed(this);
-    deleteLater();
+    // Code of this connection may still be on the stack (a handler that let the event loop
+    // run): the last busy frame to leave queues the deletion then.
+    if (FBusy == 0 && !FDeleteQueued) {
+        FDeleteQueued = true;
+        deleteLater();
+    }
 }
 
-void TVNHttpConnection::CheckIdle(qint64 nowMs, qint64 idleLimitMs, qint64 transferLimitMs)
+void TVNHttpConnection::CheckIdle(qint64 nowMs, qint64 idleLimitMs, qint64 transferLimitMs, qint64 headerLimitMs)
 {
-    if (FClosed)
+    if (FClosed || FClosing)
+        return;  // a closing connection has its own short deadline
+    // Output that the client does not take at all for the idle limit: it is not reading.
+    if (FSocket->bytesToWrite() > 0) {
+        if (nowMs - FLastDrainMs > idleLimitMs)
+            Abort();
         return;
-    // A request whose handler keeps the answer (an event channel) stays until someone closes it.
-    if (FPhase == TPhase::Done && FAnswer == TAnswerState::None && !FClosing)
+    }
+    // A request whose handler keeps the answer (an event channel) stays until someone closes it;
+    // the kernel's probes notice a peer that vanished.
+    if (FPhase == TPhase::Done && FAnswer == TAnswerState::None)
         return;
-    const bool betweenRequests = FPhase == TPhase::Header && FIn.size() == FInPos;
-    const qint64 limit = betweenRequests ? idleLimitMs : transferLimitMs;
-    if (nowMs - FLastActivityMs > limit)
+    if (FPhase == TPhase::Header) {
+        if (FHeadStartMs < 0) {
+            if (nowMs - FLastActivityMs > idleLimitMs)
+                Abort();  // idle between requests
+        } else if (nowMs - FHeadStartMs > headerLimitMs) {
+            if (FInPos == FIn.size() && !FParser)
+                Abort();  // nothing sent at all: just go
+            else
+                Fail(408);  // a head dribbled in too slowly
+        }
+        return;
+    }
+    if (nowMs - FLastActivityMs > transferLimitMs)
         Abort();
 }

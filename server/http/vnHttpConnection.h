@@ -34,6 +34,7 @@ public:
     QByteArray FPostedRawData; // the request body being collected (emptied at each new request)
     int FDataLen = 0;          // body bytes collected into FPostedRawData
     qint64 SseHandle = -1;     // window handle of the event channel this connection carries
+    bool IsEventChannel = false; // set when the connection became an event channel
 
     // --- the current request ---
     QString Method() const;           // "GET", "POST", ...
@@ -67,10 +68,18 @@ public:
                      const QString& header, const QByteArray& body);
     void Answer403();
     void Answer404();
-    // A small HTML answer for a status code (400, 401, 403, 404, 405, 411, 413, 431, 501, 505).
-    void AnswerStatus(int code);
-    // Raw bytes on the connection (the event channel's head and events). False when closed.
+    // A small HTML answer for a status code (400, 401, 403, 404, 405, 408, 411, 413, 431, 501,
+    // 503, 505), with extra header lines when given.
+    void AnswerStatus(int code, const QByteArray& extraHeader = QByteArray());
+    // 503 with Retry-After: the server is short of room for this request just now.
+    void AnswerBusy();
+    // Raw bytes on the connection (the event channel's head and events). False when closed. A
+    // connection whose earlier output has not drained and would hold more than
+    // gHttpLimits.MaxUnsentKb is dropped instead: its client is not reading.
     bool SendRaw(const QByteArray& bytes);
+    // Lets the kernel probe a connection that is kept open without traffic (an event channel),
+    // so that a peer that vanished is noticed and the connection closed.
+    void ProbeWhenIdle(int idleSec);
     // Ends an answer the handler sent itself with SendRaw, so that the next request is served.
     void AnswerComplete();
     // For hgSendStream: the stream (taken over) and its content type.
@@ -92,15 +101,35 @@ public:
     bool PostedDataComplete() const;
     // The handler has what it wants: the rest of the body, if any, is read and dropped.
     void PostedDataReceived();
+    // Counts bytes the handler holds for this request's body against the bound of all
+    // connections together (replacing what it reserved before). False, with nothing reserved,
+    // when they do not fit. Given back, and FPostedRawData freed, when the request ends.
+    bool ReserveBody(qint64 bytes);
 
     TVNHttpServer* Server() const { return FServer; }
     QTcpSocket* Socket() const { return FSocket; }
 
     // Used by the listener.
     void Abort();
-    void CheckIdle(qint64 nowMs, qint64 idleLimitMs, qint64 transferLimitMs);
+    void CheckIdle(qint64 nowMs, qint64 idleLimitMs, qint64 transferLimitMs, qint64 headerLimitMs);
 
 private:
+    // Marks code of this connection on the stack: a connection that closes meanwhile (a handler
+    // may let the event loop run) is deleted only once the last such frame has gone.
+    class TBusy
+    {
+    public:
+        explicit TBusy(TVNHttpConnection* c) : FConnection(c) { ++c->FBusy; }
+        ~TBusy() { FConnection->LeaveBusy(); }
+        TBusy(const TBusy&) = delete;
+        TBusy& operator=(const TBusy&) = delete;
+
+    private:
+        TVNHttpConnection* FConnection;
+    };
+    void LeaveBusy();
+    void ReleaseBody();
+
     enum class TPhase { Header, WholeBody, Body, Done };
     enum class TBodyMode { Discard, Accept };
     enum class TAnswerState { None, Streaming, Complete };
@@ -174,4 +203,9 @@ private:
     QByteArray FDocStreamType;
 
     qint64 FLastActivityMs = 0;
+    qint64 FLastDrainMs = 0;    // when queued output last moved (or began to wait)
+    qint64 FHeadStartMs = 0;    // when the head being read began; -1 while none has
+    qint64 FReservedBytes = 0;  // body bytes counted against the bound of all connections
+    int FBusy = 0;
+    bool FDeleteQueued = false;
 };

@@ -1,13 +1,20 @@
 #include "vnHttpServer.h"
 
 #include "vnHttpConnection.h"
+#include "vnHttpLimits.h"
 #include "vnGlobals.h"
+#include "vnLog.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QTcpServer>
 #include <QTcpSocket>
+
+#include <memory>
+
+#include <sys/resource.h>
+#include <sys/socket.h>
 
 namespace {
 
@@ -16,6 +23,23 @@ constexpr int kListenBacklog = 5;
 // Idle limits are checked this often at most; the limits themselves are minutes to a day.
 constexpr int kSweepIntervalMs = 15000;
 constexpr int kMinSweepIntervalMs = 100;
+// Accepting stops when the process runs out of descriptors; it is tried again after this.
+constexpr int kAcceptRetryMs = 250;
+// Past the connection cap a new client is told 503 and closed; at most this many at a time get
+// that answer, the rest are closed at once.
+constexpr int kMaxRefusing = 64;
+constexpr int kRefuseLingerMs = 1000;
+constexpr int kRetryAfterSec = 5;
+
+// Every client costs a descriptor: the soft limit goes up to what the system allows.
+void raiseDescriptorLimit()
+{
+    struct rlimit limit;
+    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+    }
+}
 
 QString withTrailingSlash(QString path)
 {
@@ -33,6 +57,15 @@ TVNHttpServer::TVNHttpServer(QObject* parent)
     FClock.start();
     FListener->setListenBacklogSize(kListenBacklog);
     connect(FListener, &QTcpServer::newConnection, this, &TVNHttpServer::OnNewConnection);
+    connect(FListener, &QTcpServer::acceptError, this, &TVNHttpServer::OnAcceptError);
+    FResumeTimer.setSingleShot(true);
+    FResumeTimer.setInterval(kAcceptRetryMs);
+    connect(&FResumeTimer, &QTimer::timeout, this, [this] {
+        if (FListener->isListening())
+            FListener->resumeAccepting();
+    });
+    FKeepAliveTimeSec = qMax(1, gHttpLimits.KeepAliveTimeoutSec);
+    FHeaderTimeoutSec = qMax(1, gHttpLimits.HeaderTimeoutSec);
     UpdateSweepInterval();
     connect(&FSweepTimer, &QTimer::timeout, this, &TVNHttpServer::SweepIdle);
 
@@ -55,6 +88,7 @@ bool TVNHttpServer::Start(quint16 port)
     if (FListener->isListening())
         FListener->close();
     FError.clear();
+    raiseDescriptorLimit();
     // QTcpServer sets SO_REUSEADDR (a restart is not held up by TIME_WAIT); on Linux that still
     // refuses a second listener on the same port, so the port stays ours alone.
     if (!FListener->listen(QHostAddress::AnyIPv4, port)) {
@@ -69,6 +103,7 @@ void TVNHttpServer::Stop()
 {
     FListener->close();
     FSweepTimer.stop();
+    FResumeTimer.stop();
     const QSet<TVNHttpConnection*> open = FConnections;
     for (TVNHttpConnection* connection : open)
         connection->Abort();
@@ -113,9 +148,69 @@ QByteArray TVNHttpServer::CanonicalDocRootNative() const
 void TVNHttpServer::OnNewConnection()
 {
     while (QTcpSocket* socket = FListener->nextPendingConnection()) {
+        if (FConnections.size() >= gHttpLimits.MaxConnections) {
+            Refuse(socket);
+            continue;
+        }
         auto* connection = new TVNHttpConnection(socket, this);
         FConnections.insert(connection);
     }
+}
+
+// Qt stops accepting when accept() fails for want of descriptors (or other resources) and
+// nothing would resume it: try again shortly, by then some clients will have gone.
+void TVNHttpServer::OnAcceptError()
+{
+    vnDebugMsg(QStringLiteral(" -> HTTP accept failed: ") + FListener->errorString());
+    if (!FResumeTimer.isActive())
+        FResumeTimer.start();
+}
+
+// Past the connection cap: a short 503 with Retry-After, then the socket goes. The request is
+// not read; the sending side is shut first and the input drained for a moment, so that the
+// client sees the answer rather than a reset.
+void TVNHttpServer::Refuse(QTcpSocket* socket)
+{
+    socket->setParent(this);
+    if (FRefusing >= kMaxRefusing) {
+        socket->abort();
+        socket->deleteLater();
+        return;
+    }
+    ++FRefusing;
+    auto finished = std::make_shared<bool>(false);
+    auto finish = [this, socket, finished] {
+        if (*finished)
+            return;
+        *finished = true;
+        --FRefusing;
+        socket->abort();
+        socket->deleteLater();
+    };
+    connect(socket, &QTcpSocket::readyRead, socket, [socket] { socket->readAll(); });
+    connect(socket, &QTcpSocket::disconnected, socket, finish);
+    connect(socket, &QTcpSocket::errorOccurred, socket, finish);
+    connect(socket, &QTcpSocket::bytesWritten, socket, [socket] {
+        if (socket->bytesToWrite() == 0)
+            ::shutdown(int(socket->socketDescriptor()), SHUT_WR);
+    });
+    QTimer::singleShot(kRefuseLingerMs, socket, finish);
+    socket->write("HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/html\r\nContent-Length: 0\r\n"
+                  "Retry-After: " + QByteArray::number(kRetryAfterSec) + "\r\nServer: VornaServer\r\n"
+                  "Connection: close\r\n\r\n");
+}
+
+bool TVNHttpServer::ReserveInflight(qint64 bytes)
+{
+    if (bytes < 0 || FInflightBytes + bytes > vnMaxInflightBytes())
+        return false;
+    FInflightBytes += bytes;
+    return true;
+}
+
+void TVNHttpServer::ReleaseInflight(qint64 bytes)
+{
+    FInflightBytes = qMax<qint64>(0, FInflightBytes - bytes);
 }
 
 void TVNHttpServer::ConnectionClosed(TVNHttpConnection* connection)
@@ -143,10 +238,16 @@ void TVNHttpServer::SetKeepAliveTimeXferSec(int seconds)
     UpdateSweepInterval();
 }
 
+void TVNHttpServer::SetHeaderTimeoutSec(int seconds)
+{
+    FHeaderTimeoutSec = qMax(1, seconds);
+    UpdateSweepInterval();
+}
+
 // Checking four times per shortest limit keeps a connection at most a quarter late.
 void TVNHttpServer::UpdateSweepInterval()
 {
-    const qint64 shortest = qint64(qMin(FKeepAliveTimeSec, FKeepAliveTimeXferSec)) * 1000;
+    const qint64 shortest = qint64(qMin(qMin(FKeepAliveTimeSec, FKeepAliveTimeXferSec), FHeaderTimeoutSec)) * 1000;
     FSweepTimer.setInterval(int(qBound(qint64(kMinSweepIntervalMs), shortest / 4, qint64(kSweepIntervalMs))));
 }
 
@@ -155,5 +256,6 @@ void TVNHttpServer::SweepIdle()
     const qint64 now = NowMs();
     const QSet<TVNHttpConnection*> open = FConnections;
     for (TVNHttpConnection* connection : open)
-        connection->CheckIdle(now, qint64(FKeepAliveTimeSec) * 1000, qint64(FKeepAliveTimeXferSec) * 1000);
+        connection->CheckIdle(now, qint64(FKeepAliveTimeSec) * 1000, qint64(FKeepAliveTimeXferSec) * 1000,
+                              qint64(FHeaderTimeoutSec) * 1000);
 }

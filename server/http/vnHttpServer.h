@@ -12,6 +12,7 @@
 #include <QTimer>
 
 class QTcpServer;
+class QTcpSocket;
 class TVNHttpConnection;
 
 class TVNHttpServer : public QObject
@@ -39,10 +40,13 @@ public:
     TVNMimeTypes& MimeTypes() { return FMimeTypes; }
     const TVNMimeTypes& MimeTypes() const { return FMimeTypes; }
 
-    // Idle connections between requests are closed after this (a day: open pages keep theirs);
-    // a request that stalls half-way after the transfer limit.
+    // Idle connections between requests are closed after this (a page's next request simply
+    // opens a new one); a request that stalls half-way after the transfer limit; a request head
+    // (also the first one of a new connection) must be complete within the header limit.
+    // The first and the last start from gHttpLimits.
     void SetKeepAliveTimeSec(int seconds);
     void SetKeepAliveTimeXferSec(int seconds);
+    void SetHeaderTimeoutSec(int seconds);
 
     int ConnectionCount() const { return int(FConnections.size()); }
 
@@ -54,6 +58,15 @@ public:
     THttpDocumentHook OnPostDocument;
     THttpConnectionHook OnPostedData;
     THttpConnectionHook OnConnectionClosed;
+    // Asked before any file is sent (GET and HEAD alike), with the path below the document root
+    // of the very file that would go out; false answers 404.
+    THttpFileFilter OnServeFile;
+
+    // Accepted request bodies held across all connections (gHttpLimits.MaxInflightMb). False,
+    // and nothing reserved, when the bytes do not fit.
+    bool ReserveInflight(qint64 bytes);
+    void ReleaseInflight(qint64 bytes);
+    qint64 InflightBytes() const { return FInflightBytes; }
 
     // Used by the connections.
     qint64 NowMs() const { return FClock.elapsed(); }
@@ -63,6 +76,8 @@ public:
 
 private:
     void OnNewConnection();
+    void OnAcceptError();
+    void Refuse(QTcpSocket* socket);
     void SweepIdle();
     void UpdateSweepInterval();
 
@@ -76,6 +91,10 @@ private:
     QString FError;
     int FKeepAliveTimeSec = 86400;
     int FKeepAliveTimeXferSec = 1800;
+    int FHeaderTimeoutSec = 30;
+    qint64 FInflightBytes = 0;
+    int FRefusing = 0;  // sockets being told 503 past the connection cap
+    QTimer FResumeTimer;
     QElapsedTimer FClock;
     QTimer FSweepTimer;
 };

@@ -54,6 +54,18 @@ void TVNHttpConnection::SendDocument()
         AnswerStatus(404);
         return;
     }
+    // The file that would go out is judged by its own name, whatever the request looked like.
+    if (FServer->OnServeFile) {
+        bool servable = false;
+        try {
+            servable = FServer->OnServeFile(fileName.mid(FServer->DocRoot().size()));
+        } catch (...) {
+        }
+        if (!servable) {
+            AnswerStatus(404);
+            return;
+        }
+    }
     // The resolved file, links followed, must still lie below the root.
     const QByteArray root = FServer->CanonicalDocRootNative();
     char resolved[PATH_MAX];
@@ -160,6 +172,7 @@ void TVNHttpConnection::SendStream(std::unique_ptr<QIODevice> stream, const QByt
 
 void TVNHttpConnection::StreamMore()
 {
+    TBusy busy(this);
     if (!FStream)
         return;
     if (FChunk.size() != kStreamChunk)

@@ -1,6 +1,8 @@
 // Shared names of the HTTP front end: the per-request decision and the handler hooks.
 #pragma once
 
+#include <QString>
+
 #include <functional>
 
 class TVNHttpConnection;
@@ -23,3 +25,5 @@ enum THttpGetFlag {
 
 using THttpDocumentHook = std::function<void(TVNHttpConnection*, THttpGetFlag&)>;
 using THttpConnectionHook = std::function<void(TVNHttpConnection*)>;
+// A path below the document root in, true when that file may be sent.
+using THttpFileFilter = std::function<bool(const QString&)>;

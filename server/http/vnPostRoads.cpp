@@ -2,6 +2,7 @@
 
 #include "vnFileUpload.h"
 #include "vnHttpConnection.h"
+#include "vnHttpLimits.h"
 #include "vnRouting.h"
 
 #include "engine/vnDirectApi.h"
@@ -41,16 +42,31 @@ bool moduleExists(const QString& AName)
     return !vnFindModuleFile(vnAppsFolder(), AName).isEmpty();
 }
 
-// Takes the body through HttpServerPostedData, into one buffer sized from Content-Length. A
-// body longer than the limit gets room for one byte more than the limit: the connection is
-// closed when that byte arrives. The buffer is left unfilled: only bytes that arrive are read,
-// and a client that merely announces a large body does not get that much memory committed.
+// Takes the body through HttpServerPostedData, into one buffer sized from Content-Length (the
+// road has checked it against its limit). The buffer counts against the bound of bodies held
+// across all connections; past that bound the client is asked to come back (503). It is left
+// unfilled: only bytes that arrive are read.
 void acceptBody(TVNHttpConnection* ACnx, THttpGetFlag& AFlags)
 {
-    const qint64 room = qMin(ACnx->RequestContentLength(), vnPostByteLimit() + 1);
+    const qint64 length = ACnx->RequestContentLength();
+    if (!ACnx->ReserveBody(length + 1)) {
+        log(QStringLiteral(" -> posted data refused: the server holds too many bodies just now"));
+        ACnx->AnswerBusy();
+        AFlags = hgWillSendMySelf;
+        return;
+    }
     AFlags = hgAcceptData;
-    ACnx->FPostedRawData = QByteArray(int(room) + 1, Qt::Uninitialized);
+    ACnx->FPostedRawData = QByteArray(int(length) + 1, Qt::Uninitialized);
     ACnx->FDataLen = 0;
+}
+
+// A body over its road's limit: 413, and the connection closes (the body is not read).
+void refuseTooLarge(TVNHttpConnection* ACnx, THttpGetFlag& AFlags)
+{
+    log(QStringLiteral(" -> posted data refused: %1 bytes are over the limit").arg(ACnx->RequestContentLength()));
+    ACnx->SetKeepAlive(false);
+    ACnx->AnswerStatus(413);
+    AFlags = hgWillSendMySelf;
 }
 
 QString loggedBody(const QByteArray& ABuffer, int ALength)
@@ -168,6 +184,11 @@ qint64 vnPostByteLimit()
     return qint64(gMaxUploadSize) * 1048576;
 }
 
+qint64 vnPostByteLimit(TVNPostRoad ARoad)
+{
+    return ARoad == TVNPostRoad::Upload ? vnPostByteLimit() : vnMaxPostBytes();
+}
+
 void HttpServerPostDocument(TVNHttpConnection* ACnx, THttpGetFlag& AFlags)
 {
     gContentType.clear();
@@ -181,8 +202,14 @@ void HttpServerPostDocument(TVNHttpConnection* ACnx, THttpGetFlag& AFlags)
         log(QStringLiteral(" -> ") + path);
         log(QStringLiteral(" -> Para = ") + params);
         const qint64 length = ACnx->RequestContentLength();
+        const TVNPostRoad road = vnPostRoad(ACnx->Path());
+        // Interactions and direct calls carry small texts; only uploads may be large.
+        if (road != TVNPostRoad::Upload && length > vnPostByteLimit(road)) {
+            refuseTooLarge(ACnx, AFlags);
+            return;
+        }
 
-        switch (vnPostRoad(ACnx->Path())) {
+        switch (road) {
         case TVNPostRoad::Message:
             answerMessageInPath(ACnx, AFlags, path);
             return;
@@ -209,8 +236,8 @@ void HttpServerPostDocument(TVNHttpConnection* ACnx, THttpGetFlag& AFlags)
             return;
         case TVNPostRoad::Interaction:
         case TVNPostRoad::Upload:
-            if (length > vnPostByteLimit()) {
-                AFlags = hg403;
+            if (length > vnPostByteLimit(road)) {
+                AFlags = hg403;  // an upload over its limit
                 return;
             }
             if (length == 0) {
@@ -262,7 +289,7 @@ void HttpServerPostedData(TVNHttpConnection* ACnx)
         ACnx->FDataLen += int(received);
         if (vnDebugOn())
             log(QStringLiteral(" -> PostedRawData : ") + loggedBody(ACnx->FPostedRawData, ACnx->FDataLen));
-        if (ACnx->FDataLen > vnPostByteLimit()) {
+        if (ACnx->FDataLen > vnPostByteLimit(vnPostRoad(ACnx->Path()))) {
             log(QStringLiteral(" -> posted data over the limit: connection closed"));
             ACnx->Close();
             return;

@@ -15,8 +15,10 @@ enum class TVNPostRoad { Message, Interaction, Direct, WeChat, Upload };
 // The road of a POST, from its raw path (not decoded).
 TVNPostRoad vnPostRoad(const QString& ARawPath);
 
-// The body limit in bytes: gMaxUploadSize MiB.
+// The upload limit in bytes: gMaxUploadSize MiB.
 qint64 vnPostByteLimit();
+// The body limit of a road: uploads gMaxUploadSize MiB, every other road gHttpLimits.MaxPostKb.
+qint64 vnPostByteLimit(TVNPostRoad ARoad);
 
 // The listener's post-document and posted-data hooks.
 void HttpServerPostDocument(TVNHttpConnection* ACnx, THttpGetFlag& AFlags);

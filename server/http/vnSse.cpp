@@ -1,8 +1,11 @@
 #include "vnSse.h"
 
 #include "vnHttpConnection.h"
+#include "vnHttpLimits.h"
 
 #include "vnLog.h"
+
+#include <QHash>
 
 QList<QPointer<TVNHttpConnection>> gSseClients;
 
@@ -19,6 +22,11 @@ const QByteArray kSseHead = QByteArrayLiteral("HTTP/1.1 200 OK\r\n"
 // Window handles here are 53-bit numbers (exact in JavaScript): at most 16 decimal digits.
 constexpr int kHandleDigits = 16;
 constexpr qint64 kMaxHandle = (qint64(1) << 53) - 1;
+
+// A page holds one channel and briefly two while it reconnects; more open channels for one
+// handle are refused (all unreadable handles count as one, -1).
+constexpr int kMaxChannelsPerHandle = 8;
+QHash<qint64, int> gOpenChannels;
 
 } // namespace
 
@@ -39,11 +47,22 @@ qint64 vnSseHandleFromPath(const QString& ARawPath)
 
 void vnSseStartChannel(TVNHttpConnection* ACnx, THttpGetFlag& AFlags)
 {
+    const qint64 handle = vnSseHandleFromPath(ACnx->Path());
+    int& open = gOpenChannels[handle];
+    if (open >= kMaxChannelsPerHandle) {
+        vnDebugMsg(QStringLiteral(" -> event channel refused: too many open for %1").arg(handle));
+        ACnx->AnswerBusy();
+        AFlags = hgWillSendMySelf;
+        return;
+    }
+    ++open;
+    ACnx->IsEventChannel = true;
     ACnx->SendRaw(kSseHead);
     AFlags = hgWillSendMySelf;
     ACnx->SetKeepAlive(true);
+    ACnx->ProbeWhenIdle(gHttpLimits.KeepAliveTimeoutSec);
     gSseClients.append(ACnx);
-    ACnx->SseHandle = vnSseHandleFromPath(ACnx->Path());
+    ACnx->SseHandle = handle;
 }
 
 QByteArray vnSseEvent(const QString& AMsg)
@@ -70,6 +89,12 @@ int vnSsePush(quint64 AHandle, const QString& AMsg)
 
 void vnSseConnectionClosed(TVNHttpConnection* ACnx)
 {
+    if (!ACnx->IsEventChannel)
+        return;  // most connections never were channels: no walk for them
+    ACnx->IsEventChannel = false;
+    const auto open = gOpenChannels.find(ACnx->SseHandle);
+    if (open != gOpenChannels.end() && --open.value() <= 0)
+        gOpenChannels.erase(open);
     gSseClients.removeIf([ACnx](const QPointer<TVNHttpConnection>& entry) {
         return !entry || entry == ACnx;
     });

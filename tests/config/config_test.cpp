@@ -1,6 +1,7 @@
 // config.json applied at window creation: defaults, the legacy migration with its write-back,
 // the upload folder, and files with problems (reported, partly applied, never overwritten).
 #include "MainForm.h"
+#include "http/vnHttpLimits.h"
 #include "http/vnHttpServer.h"
 #include "vnConfig.h"
 #include "vnGlobals.h"
@@ -121,6 +122,33 @@ TEST_F(Config, ValuesAreApplied)
     EXPECT_EQ(gExpire, 5);
     EXPECT_EQ(gErrorHtml, QStringLiteral("<p>gone</p>"));
     EXPECT_EQ(vnJsonStr(gConfig, "disconnect", ""), QStringLiteral("offline"));
+}
+
+TEST_F(Config, HttpBoundsAreReadAndBadOnesKeepTheirDefaults)
+{
+    Apply(R"({"port": 8092, "max_connections": 50, "header_timeout": "7", "keepalive_timeout": 60,
+              "max_unsent_kb": 128, "max_post_kb": 16, "max_inflight_mb": 32})");
+    EXPECT_EQ(gHttpLimits.MaxConnections, 50);
+    EXPECT_EQ(gHttpLimits.HeaderTimeoutSec, 7);
+    EXPECT_EQ(gHttpLimits.KeepAliveTimeoutSec, 60);
+    EXPECT_EQ(gHttpLimits.MaxUnsentKb, 128);
+    EXPECT_EQ(gHttpLimits.MaxPostKb, 16);
+    EXPECT_EQ(gHttpLimits.MaxInflightMb, 32);
+
+    // Out of range or of the wrong kind: reported, the default stays (also over a former value).
+    const TConfigResult r = Apply(R"({"port": 8092, "max_connections": 0, "header_timeout": "soon",
+                                      "keepalive_timeout": -1, "max_unsent_kb": 1, "max_post_kb": 4194304,
+                                      "max_inflight_mb": [1]})");
+    const TVNHttpLimits defaults;
+    EXPECT_EQ(gHttpLimits.MaxConnections, defaults.MaxConnections);
+    EXPECT_EQ(gHttpLimits.HeaderTimeoutSec, defaults.HeaderTimeoutSec);
+    EXPECT_EQ(gHttpLimits.KeepAliveTimeoutSec, defaults.KeepAliveTimeoutSec);
+    EXPECT_EQ(gHttpLimits.MaxUnsentKb, defaults.MaxUnsentKb);
+    EXPECT_EQ(gHttpLimits.MaxPostKb, defaults.MaxPostKb);
+    EXPECT_EQ(gHttpLimits.MaxInflightMb, defaults.MaxInflightMb);
+    for (const char* key : {"max_connections", "header_timeout", "keepalive_timeout", "max_unsent_kb",
+                            "max_post_kb", "max_inflight_mb"})
+        EXPECT_TRUE(r.problems.join(QLatin1Char('\n')).contains(QLatin1String(key))) << key;
 }
 
 TEST_F(Config, UploadFolderIsTrimmedEndedAndCreated)

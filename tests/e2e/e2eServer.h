@@ -68,6 +68,7 @@ public:
     bool Start();
     void Stop();
     int Port() const { return FPort; }
+    pid_t Pid() const { return FPid; }
     // The process's standard error: the debug log (VORNA_DEBUG=1).
     QString Log() const;
     bool WaitForLog(const QString& AText, int ATimeoutMs = 5000) const;

@@ -240,11 +240,12 @@ TEST_F(E2EServer, DirectAndWeChatModules)
 
 TEST_F(E2EServer, BodyLimits)
 {
-    // Declared above 1 MiB on the interaction and upload roads: 403, nothing read.
-    for (const char* path : {"/vorna/post", "/upload"}) {
+    // Declared above 1 MiB: an upload gets 403, an interaction (over its own limit, also 1 MiB by
+    // default) 413; nothing is read.
+    for (const auto& [path, status] : {std::pair{"/vorna/post", 413}, std::pair{"/upload", 403}}) {
         THttpClient client(FServer->Port());
         ASSERT_TRUE(client.Send("POST " + std::string(path) + " HTTP/1.1\r\nHost: x\r\nContent-Length: 1048577\r\n\r\n"));
-        EXPECT_EQ(client.Read().Status, 403) << path;
+        EXPECT_EQ(client.Read().Status, status) << path;
     }
     // Exactly the limit is accepted: a raw body of 1 MiB is stored whole in the upload folder.
     const THttpReply stored = FServer->Post("/rawfile/limit.bin", std::string(1048576, 'x'),
@@ -252,12 +253,10 @@ TEST_F(E2EServer, BodyLimits)
     EXPECT_EQ(stored.Status, 200);
     EXPECT_EQ(QFileInfo(FFolder->Path() + QStringLiteral("upload/limit.bin")).size(), 1048576);
 
-    // A module call that sends more than the limit loses its connection without an answer.
+    // A module call declared over the interaction limit: 413 at once.
     THttpClient client(FServer->Port());
     ASSERT_TRUE(client.Send("POST /e2eapi.dll HTTP/1.1\r\nHost: x\r\nContent-Length: 2097152\r\n\r\n"));
-    client.Send(std::string(1048576 + 4096, 'x'));
-    EXPECT_TRUE(client.ClosedWithoutAnswer());
-    EXPECT_TRUE(FServer->WaitForLog(QStringLiteral(" -> posted data over the limit: connection closed")));
+    EXPECT_EQ(client.Read().Status, 413);
 
     // The server goes on serving.
     EXPECT_EQ(FServer->Get("/readme.txt").Body, "read me");

@@ -32,6 +32,7 @@ TEST_F(EngineTest, ForbiddenFilesAreJudgedByWhatThePathReallyNames)
     writeFile(QStringLiteral("readme.txt"));
     writeFile(QStringLiteral("favicon.ico"));
     writeFile(QStringLiteral("notes.HTM"));
+    writeFile(QStringLiteral("_vntemp.html"));
 
     const struct {
         const char* text;
@@ -46,6 +47,7 @@ TEST_F(EngineTest, ForbiddenFilesAreJudgedByWhatThePathReallyNames)
         {"dist\\..\\secret.ini", true}, {"dist/./app.ini", false},
         {"../outside.ini", true},      {"dist/../../etc/passwd", true},
         {"", false},                   {"{\"m\":\"heart\",\"v\":\"/../../x\"}", false},
+        {"_vntemp.html", true},        {"dist/../_vntemp.html", true},
     };
     for (const auto& c : cases)
         EXPECT_EQ(vnIsForbiddenFile(QString::fromUtf8(c.text)), c.forbidden) << c.text;
@@ -75,6 +77,18 @@ TEST_F(EngineTest, RestartStartsTheRestartProgramDetached)
     while (!QFileInfo::exists(marker) && !deadline.hasExpired())
         QThread::msleep(20);
     EXPECT_TRUE(QFileInfo::exists(marker));
+
+    // Only from this machine; and from here not again within the minute.
+    QFile::remove(marker);
+    TVNRequest remote = vnTestRequest();
+    remote.PeerAddr = QStringLiteral("192.0.2.7");
+    vnTestClearLog();
+    EXPECT_EQ(Get(QStringLiteral("__restart"), remote), QString());
+    EXPECT_TRUE(vnTestLogHas(QStringLiteral(" -> restart refused: not from this machine (192.0.2.7)")));
+    EXPECT_EQ(Get(QStringLiteral("__restart")), QStringLiteral("   ---   restarting   ---"));
+    EXPECT_TRUE(vnTestLogHas(QStringLiteral(" -> restart not repeated: the restart program was started less than a minute ago")));
+    QThread::msleep(300);
+    EXPECT_FALSE(QFileInfo::exists(marker));
     QFile::remove(vnRestartProgram());
 }
 

@@ -354,10 +354,43 @@ TEST_F(Http, HandlerCanKeepTheAnswerOpenAndPushRawBytes)
     EXPECT_EQ(channel, nullptr);  // the closed hook let go of it
 }
 
+TEST_F(Http, AChannelWhoseClientDoesNotReadIsDropped)
+{
+    // Pushes pile up in the server only up to the unsent bound; then the channel goes.
+    TVNHttpConnection* channel = nullptr;
+    server.OnGetDocument = [&](TVNHttpConnection* c, THttpGetFlag& flags) {
+        c->SendRaw("HTTP/1.1 200 OK\r\nContent-Type: text/event-stream; charset=UTF-8\r\n\r\n");
+        flags = hgWillSendMySelf;
+        channel = c;
+    };
+    server.OnConnectionClosed = [&](TVNHttpConnection* c) {
+        if (c == channel)
+            channel = nullptr;
+    };
+    qint64 pushed = -1;
+    RunWithServer([&] {
+        TTestClient client;  // connects and never reads past the head
+        ASSERT_TRUE(client.Connect(port));
+        ASSERT_TRUE(client.Send("GET /vns_sse_start_1 HTTP/1.1\r\nHost: x\r\n\r\n"));
+        client.Read(true);
+        QMetaObject::invokeMethod(&server, [&] {
+            const QByteArray event = "data:" + QByteArray(64 * 1024, 'x') + "\r\n\r\n";
+            pushed = 0;
+            while (channel && pushed < 256 * 1024 * 1024 && channel->SendRaw(event))
+                pushed += event.size();
+        }, Qt::BlockingQueuedConnection);
+    });
+    RunWithServer([] {});
+    EXPECT_GT(pushed, 0);
+    EXPECT_LT(pushed, 64 * 1024 * 1024);  // the bound (4 MiB) plus what the kernel took
+    EXPECT_EQ(channel, nullptr);
+}
+
 TEST_F(Http, IdleAndStalledConnectionsAreClosedAfterTheirLimits)
 {
     server.SetKeepAliveTimeSec(1);
     server.SetKeepAliveTimeXferSec(1);
+    server.SetHeaderTimeoutSec(1);  // a head stalled half-way is the head limit's
     bool idleClosed = false, stalledClosed = false;
     RunWithServer([&] {
         TTestClient idle, stalled;

@@ -1,0 +1,3 @@
+#include "vnHttpLimits.h"
+
+TVNHttpLimits gHttpLimits;
