@@ -190,6 +190,9 @@ TConfigResult vnApplyConfig()
     gConfig = TJson::object();
     gMaxUploadSize = 60;
     gExpire = 1800;
+    gMaxInstances = 20000;
+    gMaxInstancesPerClient = 500;
+    gMaxHintKb = 64;
     gUploadDir = QStringLiteral("upload/");
     gErrorHtml = vnBuiltinErrorHtml();
 
@@ -211,6 +214,9 @@ TConfigResult vnApplyConfig()
     applyPort(r);
     applyInt(r, "max_upload_size", gMaxUploadSize, 0, 2047);
     applyInt(r, "expire", gExpire, 0, INT_MAX);
+    applyInt(r, "max_instances", gMaxInstances, 1, INT_MAX);
+    applyInt(r, "max_instances_per_client", gMaxInstancesPerClient, 1, INT_MAX);
+    applyInt(r, "max_hint_kb", gMaxHintKb, 1, 1024 * 1024);
     applySimple(r);
     applyUploadDir(r);
     applyText(r, "errorhtml", &gErrorHtml);
