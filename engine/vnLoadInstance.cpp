@@ -1,6 +1,7 @@
 #include "vnLoadInstance.h"
 
 #include "vnHotUpdate.h"
+#include "vnInstanceLimits.h"
 #include "vnMessages.h"
 #include "vnModuleRegistry.h"
 #include "vnProcessData.h"
@@ -20,6 +21,7 @@
 #include <QRandomGenerator>
 
 #include <cmath>
+#include <optional>
 #include <stdexcept>
 
 extern "C" int vnGetHtmlHeight(void*, int AHeight)
@@ -105,8 +107,8 @@ void writeInitFacts(THintWriter& AHint, const TJson& AMessage, const TVNRequest&
 {
     AHint.Put(vnHint::Os, vnMsgDevice(AMessage));
     AHint.Put(vnHint::Ip, vnU8(ARequest.PeerAddr));
-    AHint.Put(vnHint::Ua, vnU8(vnMsgText(AMessage, vnHint::Ua)));
-    AHint.Put(vnHint::Orientation, vnU8(vnMsgText(AMessage, vnHint::Orientation)));
+    AHint.Put(vnHint::Ua, vnU8(vnKeptText(vnMsgText(AMessage, vnHint::Ua))));
+    AHint.Put(vnHint::Orientation, vnU8(vnKeptText(vnMsgText(AMessage, vnHint::Orientation))));
     for (const char* key : kSizeKeys)
         AHint.Put(key, vnMsgInt(AMessage, key));
     AHint.Put(vnHint::DevicePixelRatio, vnJsonGet(AMessage, vnHint::DevicePixelRatio));
@@ -139,6 +141,13 @@ TVNInstanceLoad LoadInstance(const QString& AName, const TJson& AFacts, TVNCreat
     TVNInstanceLoad result;
     const TKindTexts texts = kindTexts(AKind);
 
+    // Past the caps no module is loaded: the answer is the error page (a page request is
+    // answered 503 by the front end).
+    if (!vnInstanceRoomFor(ARequest.PeerAddr)) {
+        result.Html = gErrorHtml;
+        return result;
+    }
+
     const TVNAppModule module = vnLoadAppModule(AName);
     const auto load = module.handle
         ? reinterpret_cast<TVNLoad>(vnModuleExport(module.handle, "vnLoad")) : nullptr;
@@ -166,13 +175,26 @@ TVNInstanceLoad LoadInstance(const QString& AName, const TJson& AFacts, TVNCreat
     }
 
     THalfMadeForm halfMade;
+    std::optional<TVNInUse> inUse;
+    // From the moment the form exists it is in use and unexpired: anything below may pump the
+    // event loop, and housekeeping must not take the form away meanwhile.
+    auto adopt = [&](TForm* AForm) {
+        halfMade.Set(AForm);
+        if (!AForm)
+            return;
+        AForm->SetSnapBuffer(int(std::lround(vnSecondsSinceStart())) + gExpire);
+        inUse.reset();
+        inUse.emplace(AForm);
+        vnTrackInstance(AForm, ARequest.PeerAddr);
+        vnNoteModuleMadeForm(module.handle);
+    };
     const int formsBefore = Screen()->FormCount();
     TForm* form = callLoad(load);
-    halfMade.Set(form);
+    adopt(form);
     vnDebugMsg(QStringLiteral("0 fLoad Success."));
     if (AKind != TVNCreation::Init && Screen()->FormCount() == formsBefore) {
         form = callLoad(load);
-        halfMade.Set(form);
+        adopt(form);
         vnDebugMsg(QStringLiteral("0 fLoad 2 times."));
     }
     if (!form)
@@ -230,7 +252,7 @@ TVNInstanceLoad LoadInstance(const QString& AName, const TJson& AFacts, TVNCreat
     if (AKind != TVNCreation::Document && form->OnMouseUp) {
         if (AKind == TVNCreation::Recreation) {
             THintWriter hint(form);
-            hint.Put(vnHint::Orientation, vnU8(vnMsgText(AMessage, vnHint::Orientation)));
+            hint.Put(vnHint::Orientation, vnU8(vnKeptText(vnMsgText(AMessage, vnHint::Orientation))));
             hint.Put(vnHint::ScreenWidth, vnMsgInt(AMessage, vnHint::ScreenWidth));
             hint.Put(vnHint::ScreenHeight, vnMsgInt(AMessage, vnHint::ScreenHeight));
             hint.Put(vnHint::ClientWidth, vnMsgInt(AMessage, vnHint::ClientWidth));

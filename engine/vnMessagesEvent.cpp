@@ -2,6 +2,7 @@
 // through the control's renderer module, under the instance's busy mark.
 #include "vnMessages.h"
 
+#include "vnInstanceLimits.h"
 #include "vnInstances.h"
 #include "vnPage.h"
 #include "vnProcessData.h"
@@ -57,7 +58,7 @@ void onScreen(TVNMessage& M, const QPointer<TCustomForm>& F)
     put(vnHint::DevicePixelRatio, vnJsonGet(M.P, vnHint::DevicePixelRatio));
     put(vnHint::TrueWidth, vnMsgProduct(M.P, vnHint::ScreenWidth, vnHint::DevicePixelRatio));
     put(vnHint::TrueHeight, vnMsgProduct(M.P, vnHint::ScreenHeight, vnHint::DevicePixelRatio));
-    F->SetHint(vnJsonToText(doc));
+    vnStoreHintDoc(F, doc);
 
     const TJson before = vnActionSnapshot(vnHostForm(F));
     vnInvokeMouseUp(F, vnMsgText(M.P, vnHint::Orientation), device, x, y);
@@ -78,7 +79,7 @@ void onCookie(TVNMessage& M, TCustomForm* F)
     entry["name"] = vnU8(vnMsgText(M.P, "name"));
     entry["value"] = vnU8(vnMsgText(M.P, "v"));
     cookies->push_back(std::move(entry));
-    F->SetHint(vnJsonToText(doc));
+    vnStoreHintDoc(F, doc);  // past max_hint_kb the old hint stays
     M.R = vnOkAnswer();
 }
 
@@ -124,13 +125,23 @@ void resetUploadLists(TCustomForm* F)
     vnJsonErase(doc, vnHint::UploadFiles);
     doc[vnHint::UploadSources] = TJson::array();
     doc[vnHint::UploadFiles] = TJson::array();
-    F->SetHint(vnJsonToText(doc));
+    vnStoreHintDoc(F, doc);
 }
 
 bool captionOnUpdate(const TComponent* ATarget)
 {
     const char* cls = ATarget->metaObject()->className();
     return qstrcmp(cls, "TLabel") == 0 || qstrcmp(cls, "TPanel") == 0 || qstrcmp(cls, "TButton") == 0;
+}
+
+// A control takes events only while it and every container up to its form are enabled, as on
+// the desktop; the page of a disabled control may still send them (an old page, a crafted post).
+bool takesEvents(const TComponent* ATarget)
+{
+    for (auto* control = qobject_cast<const TControl*>(ATarget); control; control = control->Parent())
+        if (!control->Enabled())
+            return false;
+    return true;
 }
 
 void onComponent(TVNMessage& M, const QPointer<TCustomForm>& F)
@@ -182,6 +193,19 @@ void onComponent(TVNMessage& M, const QPointer<TCustomForm>& F)
         return;
     }
 
+    auto answer = [&] {
+        if (v == QLatin1String("__start__") || v == QLatin1String("__success__"))
+            M.R = MakeUpdateResponse(vnOwnerFormOr(F), before);
+        else
+            M.R = MakeUpdateResponse(F, before);
+    };
+    if (!takesEvents(target)) {
+        // Refused: the answer of an event that changed nothing.
+        log(QStringLiteral(" -> Component is disabled : ") + c);
+        answer();
+        return;
+    }
+
     log(QStringLiteral(" -> Enter Process : ") + dll->DllName);
     if (vnMsgText(M.P, "e") == QLatin1String("_update") && captionOnUpdate(target)) {
         static_cast<TControl*>(target)->SetCaption(vnUnescape(v));
@@ -193,10 +217,7 @@ void onComponent(TVNMessage& M, const QPointer<TCustomForm>& F)
     log(QStringLiteral(" -> After GetEvent : ") + dll->DllName);
     requireAlive(F);
 
-    if (v == QLatin1String("__start__") || v == QLatin1String("__success__"))
-        M.R = MakeUpdateResponse(vnOwnerFormOr(F), before);
-    else
-        M.R = MakeUpdateResponse(F, before);
+    answer();
     log(QStringLiteral(" -> Get ProcessAfter : ") + dll->DllName);
 }
 
@@ -223,6 +244,7 @@ void vnMsgEvent(TVNMessage& M)
     }
 
     TVNBusyMark busy(F);
+    const TVNInUse inUse(F);
     F->SetHelpFile(QString());
     const QString c = vnMsgText(M.P, "c");
     if (c == QLatin1String("_screen"))

@@ -1,6 +1,7 @@
 // Handlers of the page's life: init, heart, popstate, mounted, interaction and onmouseup.
 #include "vnMessages.h"
 
+#include "vnInstanceLimits.h"
 #include "vnInstances.h"
 #include "vnLoadInstance.h"
 #include "vnPage.h"
@@ -57,7 +58,15 @@ void writeScreenFacts(TControl* AForm, const TJson& P, int ADevice, const TVNReq
     put(vnHint::ShuntFlag, vnU8(QString::number(gShuntFlag)));
     put(vnHint::TrueWidth, vnMsgProduct(P, vnHint::ScreenWidth, vnHint::DevicePixelRatio));
     put(vnHint::TrueHeight, vnMsgProduct(P, vnHint::ScreenHeight, vnHint::DevicePixelRatio));
-    AForm->SetHint(vnJsonToText(doc));
+    vnStoreHintDoc(AForm, doc);
+}
+
+// A message value an instance keeps: texts cut as request headers are, other values as sent.
+TJson keptValue(const TJson& AValue)
+{
+    if (AValue.is_string() && AValue.get_ref<const std::string&>().size() > size_t(kVnKeptHeaderChars))
+        return vnU8(vnKeptText(vnQ(AValue.get<std::string>())));
+    return AValue;
 }
 
 // The application named by the page address of a gone instance: the last path part with its
@@ -79,28 +88,30 @@ QString recreationPath(const QString& AFullUrl)
 void vnMsgInit(TVNMessage& M)
 {
     log(" -> Enter Init");
+    const TVNRequest request = vnInstanceRequest(M.Request);
     const QString url = vnMsgText(M.P, "url");
     const QString name = url.chopped(qMin(3, int(url.size())));
 
     TJson facts = TJson::object();
     facts["m"] = "init";
-    facts["params"] = vnU8(vnUrlDecodeOrKeep(vnMsgText(M.P, "params")));
+    facts["params"] = vnU8(vnKeptText(vnUrlDecodeOrKeep(vnMsgText(M.P, "params"))));
     facts["vnclass"] = vnU8(name);
-    facts["ip"] = vnU8(M.Request.PeerAddr);
+    facts["ip"] = vnU8(request.PeerAddr);
     facts["os"] = vnJsonGet(M.P, "os");
-    facts["ua"] = vnJsonGet(M.P, "ua");
-    facts["url"] = vnJsonGet(M.P, "fullurl");
+    facts["ua"] = keptValue(vnJsonGet(M.P, "ua"));
+    facts["url"] = keptValue(vnJsonGet(M.P, "fullurl"));
     for (const char* key : {"screenwidth", "screenheight", "innerwidth", "innerheight", "clientwidth",
                             "clientheight", "orientation", "bodywidth", "bodyheight", "devicepixelratio"})
-        facts[key] = vnJsonGet(M.P, key);
+        facts[key] = keptValue(vnJsonGet(M.P, key));
     facts["shuntflag"] = gShuntFlag;
-    facts["requestuseragent"] = vnU8(M.Request.UserAgent);
-    facts["requesthost"] = vnU8(M.Request.Host);
-    facts["requesthostname"] = vnU8(M.Request.HostName);
-    facts["requesthostport"] = vnU8(M.Request.HostPort);
+    facts["requestuseragent"] = vnU8(request.UserAgent);
+    facts["requesthost"] = vnU8(request.Host);
+    facts["requesthostname"] = vnU8(request.HostName);
+    facts["requesthostport"] = vnU8(request.HostPort);
 
     log(" -> Start Load Apps dll");
-    const TVNInstanceLoad load = LoadInstance(name, facts, TVNCreation::Init, M.Request, M.P);
+    const TVNInstanceLoad load = LoadInstance(name, facts, TVNCreation::Init, request, M.P);
+    const TVNInUse inUse(load.Form);
     const QString page = load.Form ? BuildPage(load.Form, gShuntFlag) : load.Html;
     log("11 Before joPara.");
     M.R = vnAnswerText(QStringLiteral("html"), page);
@@ -135,6 +146,7 @@ void vnMsgPopState(TVNMessage& M)
         return;
     }
     QPointer<TCustomForm> host(H);
+    const TVNInUse inUse(F), hostInUse(H);
     const TJson before = vnActionSnapshot(H);
     const TUnDockEvent handler = F->OnUnDock;
     bool allow = true;
@@ -155,6 +167,7 @@ void vnMsgMounted(TVNMessage& M)
         return;
     }
     log(" -> Get Form");
+    const TVNInUse inUse(F);
     vnSetHintProp(F, vnHint::Javascript, "");
     if (!F->OnMouseDown) {
         M.R = vnOkAnswer();
@@ -177,13 +190,14 @@ void vnMsgInteraction(TVNMessage& M)
         M.Early = true;
         return;
     }
+    const TVNInUse inUse(F);
     const TJson before = vnActionSnapshot(vnHostForm(F));
     TJson doc = vnHintDoc(F);
     vnJsonErase(doc, vnHint::InteractionMethod);
     doc[vnHint::InteractionMethod] = vnJsonGet(M.P, "t");
     vnJsonErase(doc, vnHint::InteractionValue);
     doc[vnHint::InteractionValue] = vnJsonGet(M.P, "v");
-    F->SetHint(vnJsonToText(doc));
+    vnStoreHintDoc(F, doc);
     if (F->OnStartDock) {
         const TStartDockEvent handler = F->OnStartDock;
         TDragDockObject* scratch = nullptr;
@@ -200,6 +214,7 @@ void vnMsgMouseUp(TVNMessage& M)
     QPointer<TCustomForm> F = vnInstanceById(vnJsonGet(M.P, "i"));
     log(" -> Form geted");
     if (F) {
+        const TVNInUse inUse(F);
         const int device = vnMsgDevice(M.P);
         const int x = vnMsgInt(M.P, vnHint::ScreenWidth);
         const int y = vnMsgInt(M.P, vnHint::ScreenHeight);
@@ -223,8 +238,10 @@ void vnMsgMouseUp(TVNMessage& M)
     log(" -> Enter Create SEO HTML");
     const QString name = path.chopped(3);
     log(" -> Start Load Apps dll");
-    const TVNInstanceLoad load = LoadInstance(name, vnDocumentFacts(M.Request, name), TVNCreation::Recreation,
-                                              M.Request, M.P);
+    const TVNRequest request = vnInstanceRequest(M.Request);
+    const TVNInstanceLoad load = LoadInstance(name, vnDocumentFacts(request, name), TVNCreation::Recreation,
+                                              request, M.P);
+    const TVNInUse inUse(load.Form);
     const QString page = load.Form ? BuildPage(load.Form, gShuntFlag) : load.Html;
     log("11 Before joPara.");
     M.R = vnAnswerText(QStringLiteral("recreate"), page);

@@ -14,9 +14,16 @@
 // message goes to the debug log and to vnLastModuleError).
 quint64 vnLoadModule(const QString& path);
 
-// Gives one reference back; the last one unloads the module. False (and nothing released) for
-// a handle the registry did not hand out or whose references are all given back already.
+// Gives one reference back; the last one unloads the module, but only once nothing the module
+// created lives (its forms, objects waiting for deferred deletion): until then the module stays
+// loaded (and its file counts as held) and vnUnloadReleasedModules tries again. False (and
+// nothing released) for a handle the registry did not hand out or whose references are all given
+// back already.
 bool vnReleaseModule(quint64 handle);
+// Unloads the modules without references whose objects are gone by now (housekeeping).
+void vnUnloadReleasedModules();
+// Marks a module whose vnLoad gave a form: its unload waits for its forms.
+void vnNoteModuleMadeForm(quint64 handle);
 
 // The address of an export of a loaded module, or nullptr.
 void* vnModuleExport(quint64 handle, const char* name);

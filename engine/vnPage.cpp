@@ -18,6 +18,10 @@
 #include <QSaveFile>
 #include <QTabWidget>
 
+#include <algorithm>
+#include <iterator>
+#include <utility>
+
 namespace {
 
 bool debugTabShown()
@@ -124,12 +128,32 @@ QString quotedAfter(const QString& ALine, const QString& ALower, const QString& 
 
 QString vnFillPageMarkers(const QString& APage, const TCustomForm* AForm, int AShuntFlag)
 {
-    QString page = APage;
-    page.replace(QLatin1String("[!caption!]"), AForm->Caption());
-    page.replace(QLatin1String("[!classname!]"), QLatin1String(AForm->metaObject()->className()));
-    page.replace(QLatin1String("[!handle!]"), QString::number(AForm->Handle()));
-    page.replace(QLatin1String("[!shuntflag!]"), QString::number(AShuntFlag));
-    page.replace(QLatin1String("[!resource!]"), QLatin1String(kVnResourceBase));
+    // One pass over the page: a value put in (the caption) is never searched for markers again.
+    // The caption stands in the page's <title>, so it is HTML text.
+    const std::pair<QLatin1String, QString> markers[] = {
+        {QLatin1String("[!caption!]"), AForm->Caption().toHtmlEscaped()},
+        {QLatin1String("[!classname!]"), QLatin1String(AForm->metaObject()->className())},
+        {QLatin1String("[!handle!]"), QString::number(AForm->Handle())},
+        {QLatin1String("[!shuntflag!]"), QString::number(AShuntFlag)},
+        {QLatin1String("[!resource!]"), QLatin1String(kVnResourceBase)},
+    };
+    QString page;
+    page.reserve(APage.size() + 64);
+    qsizetype from = 0;
+    for (qsizetype at = APage.indexOf(QLatin1String("[!")); at >= 0; at = APage.indexOf(QLatin1String("[!"), at)) {
+        const QStringView rest = QStringView(APage).mid(at);
+        const auto found = std::find_if(std::begin(markers), std::end(markers),
+                                        [&rest](const auto& AMarker) { return rest.startsWith(AMarker.first); });
+        if (found == std::end(markers)) {
+            at += 2;
+            continue;
+        }
+        page += QStringView(APage).mid(from, at - from);
+        page += found->second;
+        at += found->first.size();
+        from = at;
+    }
+    page += QStringView(APage).mid(from);
     return page;
 }
 

@@ -28,8 +28,9 @@ QString HeadToScript(const QString& AText);
 
 // --- pieces, also used by the handlers ---
 
-// Replaces "[!caption!]", "[!classname!]", "[!handle!]", "[!shuntflag!]" and "[!resource!]",
-// in this order, everywhere in the page.
+// Replaces every "[!caption!]" (HTML-escaped: it stands in the title), "[!classname!]",
+// "[!handle!]", "[!shuntflag!]" and "[!resource!]" in one pass, so a filled-in value is never
+// read as a marker itself.
 QString vnFillPageMarkers(const QString& APage, const TCustomForm* AForm, int AShuntFlag);
 // The text between the first AStart and the first AEnd after it; empty when either is missing.
 QString vnPageSection(const QString& APage, const QString& AStart, const QString& AEnd);

@@ -1,6 +1,7 @@
 #include "vnProcessData.h"
 
 #include "vnDirectApi.h"
+#include "vnInstanceLimits.h"
 #include "vnLoadInstance.h"
 #include "vnMessages.h"
 #include "vnModuleFiles.h"
@@ -231,6 +232,7 @@ QString GetResponse(const TVNRequest& ARequest, const QString& AText)
     QString R;
     try {
         log(QStringLiteral(" -> Enter GetResponse Function"));
+        vnForgetInstanceRefusal();
         QDir::setCurrent(gAppDir);
         QString T = vnUnescape(AText);
 
@@ -363,8 +365,10 @@ QString GetResponse(const TVNRequest& ARequest, const QString& AText)
                 log(QStringLiteral(" -> Enter Create SEO HTML"));
                 const QString name = T.chopped(3);
                 log(QStringLiteral(" -> Start Load Apps dll"));
-                const TVNInstanceLoad load = LoadInstance(name, vnDocumentFacts(ARequest, name),
-                                                          TVNCreation::Document, ARequest);
+                const TVNRequest request = vnInstanceRequest(ARequest);
+                const TVNInstanceLoad load = LoadInstance(name, vnDocumentFacts(request, name),
+                                                          TVNCreation::Document, request);
+                const TVNInUse inUse(load.Form);
                 const QString page = load.Form ? BuildPage(load.Form, gShuntFlag) : load.Html;
                 log(QStringLiteral("11 Before joPara."));
                 R = page;

@@ -9,6 +9,9 @@ QDateTime gStartTime = QDateTime::currentDateTime();
 TJson gConfig = TJson::object();
 int gMaxUploadSize = 60;
 int gExpire = 1800;
+int gMaxInstances = 20000;
+int gMaxInstancesPerClient = 500;
+int gMaxHintKb = 64;
 QString gUploadDir = QStringLiteral("upload/");
 QString gErrorHtml = vnBuiltinErrorHtml();
 

@@ -18,6 +18,9 @@ extern QDateTime gStartTime;  // base of uptime and instance expiry
 extern TJson gConfig;         // the one in-memory copy of config.json
 extern int gMaxUploadSize;    // MiB
 extern int gExpire;           // seconds
+extern int gMaxInstances;     // live instances in all
+extern int gMaxInstancesPerClient;  // live instances of one client address
+extern int gMaxHintKb;        // KiB a client may grow an instance's hint document to
 extern QString gUploadDir;    // relative to gAppDir, ends in "/"
 extern QString gErrorHtml;    // page answered when an application cannot be served
 

@@ -1,6 +1,8 @@
 #include "vnHint.h"
 
 #include "vnControls.h"
+#include "vnGlobals.h"
+#include "vnLog.h"
 
 namespace {
 
@@ -64,6 +66,23 @@ QString vnHintStyle(const TJson& AHintDoc)
     return value ? vnJsonValueText(*value) : QString();
 }
 
+bool vnStoreHintDoc(TControl* AControl, const TJson& ADoc)
+{
+    if (!AControl)
+        return false;
+    const QString text = vnJsonToText(ADoc);
+    // Only growth past the bound is refused: a module may start with a large hint of its own,
+    // and writes that keep or shrink the size must go on working.
+    const qsizetype bound = qsizetype(gMaxHintKb) * 1024;
+    if (text.size() > bound && text.size() > AControl->Hint().size()) {
+        vnDebugMsg(QStringLiteral(" -> hint of %1 not stored: %2 characters, more than max_hint_kb %3")
+                       .arg(AControl->Name()).arg(text.size()).arg(gMaxHintKb));
+        return false;
+    }
+    AControl->SetHint(text);
+    return true;
+}
+
 void vnSetHintProp(TControl* AControl, std::string_view AKey, const TJson& AValue)
 {
     if (!AControl)
@@ -71,7 +90,7 @@ void vnSetHintProp(TControl* AControl, std::string_view AKey, const TJson& AValu
     TJson doc = hintObject(AControl->Hint());
     vnJsonErase(doc, AKey);
     doc[std::string(AKey)] = AValue;
-    AControl->SetHint(vnJsonToText(doc));
+    vnStoreHintDoc(AControl, doc);
 }
 
 void vnSetCookies(TControl* AControl, const QString& ACookies)

@@ -17,8 +17,12 @@ QString vnHintValue(const TControl* AControl, std::string_view AKey);
 QString vnHintAttr(const TJson& AHintDoc);
 // The "vnstyle" text when the document has that key, else empty.
 QString vnHintStyle(const TJson& AHintDoc);
+// Stores the document as the control's Hint, unless that would grow the Hint past gMaxHintKb:
+// then the old Hint stays, the refusal is logged, and the result is false. Every write a client
+// can cause after an instance exists goes through here.
+bool vnStoreHintDoc(TControl* AControl, const TJson& ADoc);
 // Replaces the key (matched without regard to case) by AValue as the last member and stores
-// the compact JSON text back into the Hint.
+// the compact JSON text back into the Hint (bounded as vnStoreHintDoc).
 void vnSetHintProp(TControl* AControl, std::string_view AKey, const TJson& AValue);
 // Parses a Cookie header into the Hint's "_cookies" array of {"name","value"} objects,
 // replacing any earlier list.

@@ -4,7 +4,14 @@ QString vnScriptString(const QString& AText)
 {
     QString out;
     out.reserve(AText.size());
-    for (const QChar ch : AText) {
+    for (qsizetype i = 0; i < AText.size(); ++i) {
+        const QChar ch = AText.at(i);
+        // "[!" would start a page marker ("[!handle!]") that the page assembly fills in: a text
+        // must reach the browser as typed.
+        if (ch == QLatin1Char('[') && i + 1 < AText.size() && AText.at(i + 1) == QLatin1Char('!')) {
+            out += QLatin1String("\\x5B");
+            continue;
+        }
         switch (ch.unicode()) {
         case '\\': out += QLatin1String("\\\\"); break;
         case '"': out += QLatin1String("\\\""); break;

@@ -3,6 +3,7 @@
 
 #include <QString>
 
-// Escapes backslash, double quote, line breaks and "<" (so no "</script>" can end the block);
-// the string's value in the browser is the text unchanged.
+// Escapes backslash, double quote, line breaks, "<" (so no "</script>" can end the block) and
+// "[" before "!" (so no text forms a page marker); the string's value in the browser is the text
+// unchanged.
 QString vnScriptString(const QString& AText);

@@ -3,6 +3,7 @@
 // live instances when the main window goes.
 #include "MainForm.h"
 
+#include "engine/vnInstanceLimits.h"
 #include "engine/vnModuleRegistry.h"
 #include "http/vnHttpConnection.h"
 #include "http/vnSse.h"
@@ -23,8 +24,10 @@ namespace {
 // windows are Qt windows outside the screen's list, so every form counted here came from a module.
 constexpr int kReleaseAbove = 23;
 
-// Set while a tick runs: a form freed here may run code that pumps the event loop.
+// Set while the release walk runs: a form freed there may run code that pumps the event loop.
 bool gHousekeepingRunning = false;
+// Set while a whole tick runs.
+bool gTickRunning = false;
 
 int liveInstanceCount(const TScreen* AScreen)
 {
@@ -35,15 +38,15 @@ int liveInstanceCount(const TScreen* AScreen)
     return count;
 }
 
-// A form whose own handler is running (or one of whose sub-forms is) must stay: its code is on
-// the stack below this tick.
+// A form whose own handler is running, or that the host is working on for any message (or one
+// of whose sub-forms is), must stay: its code is on the stack below this tick.
 bool isBusy(const TCustomForm* AForm)
 {
-    if (AForm->TipMode() == tipOpen)
+    if (AForm->TipMode() == tipOpen || vnInstanceInUse(AForm))
         return true;
     const QList<TCustomForm*> owned = AForm->findChildren<TCustomForm*>();
     for (const TCustomForm* sub : owned)
-        if (sub->TipMode() == tipOpen)
+        if (sub->TipMode() == tipOpen || vnInstanceInUse(sub))
             return true;
     return false;
 }
@@ -64,11 +67,21 @@ QString countCaption(int AWindowWidth, int ALiveCount)
     return gTitle + QStringLiteral(" --- Count : %1").arg(ALiveCount);
 }
 
+} // namespace
+
 // Expired live instances, last to first, each releasing one reference of its module. Freeing a
 // form may free others it owns (and run code that changes the list), so the expired ones are
 // taken first and each is checked again before it goes. Uptime is read once: a tick is short.
-void releaseExpiredInstances()
+// The engine calls this too, before it refuses a new instance for the caps.
+void vnReleaseExpiredInstances()
 {
+    if (gHousekeepingRunning)
+        return;
+    gHousekeepingRunning = true;
+    struct TRunning {
+        ~TRunning() { gHousekeepingRunning = false; }
+    } running;
+
     const double uptime = vnSecondsSinceStart();
     QList<QPointer<TCustomForm>> expired;
     const QList<TCustomForm*>& list = Screen()->FormList();
@@ -93,6 +106,8 @@ void releaseExpiredInstances()
     }
 }
 
+namespace {
+
 // Channels whose form is gone leave the list; their connections stay open.
 void pruneSseClients()
 {
@@ -108,12 +123,12 @@ void pruneSseClients()
 
 void TMainForm::Timer_ManagerTimer()
 {
-    if (gHousekeepingRunning)
+    if (gTickRunning || gHousekeepingRunning)
         return;
-    gHousekeepingRunning = true;
-    struct TRunning {
-        ~TRunning() { gHousekeepingRunning = false; }
-    } running;
+    gTickRunning = true;
+    struct TTick {
+        ~TTick() { gTickRunning = false; }
+    } tick;
 
     try {
         TScreen* screen = Screen();
@@ -132,7 +147,9 @@ void TMainForm::Timer_ManagerTimer()
         }
 
         if (Screen()->FormCount() > kReleaseAbove)
-            releaseExpiredInstances();
+            vnReleaseExpiredInstances();
+        // Modules whose last instance went while objects of theirs still lived.
+        vnUnloadReleasedModules();
 
         pruneSseClients();
 

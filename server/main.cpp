@@ -2,6 +2,7 @@
 #include "MainForm.h"
 #include "accounts/Account.h"
 #include "accounts/vnDM.h"
+#include "vnServerApplication.h"
 #include "vnVcl.h"
 
 #include <QApplication>
@@ -17,7 +18,8 @@ int main(int argc, char* argv[])
         && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
-    QApplication app(argc, argv);
+    // Catches what module code throws from slots and timers (see vnServerApplication.h).
+    TVNServerApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vorna Server"));
     QApplication::setApplicationDisplayName(QStringLiteral("Vorna Server"));
     // Hidden in the tray the window is not closed; only Exit ends the program.

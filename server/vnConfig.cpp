@@ -206,6 +206,9 @@ TConfigResult vnApplyConfig()
     gConfig = TJson::object();
     gMaxUploadSize = 60;
     gExpire = 1800;
+    gMaxInstances = 20000;
+    gMaxInstancesPerClient = 500;
+    gMaxHintKb = 64;
     gUploadDir = QStringLiteral("upload/");
     gErrorHtml = vnBuiltinErrorHtml();
     gUploadQuotaMb = 10240;
@@ -239,6 +242,9 @@ TConfigResult vnApplyConfig()
     applyInt(r, "max_inflight_mb", gHttpLimits.MaxInflightMb, 1, 65536);
     applyInt(r, "max_post_kb", gHttpLimits.MaxPostKb, 1, 1048576);
     applyInt(r, "max_unsent_kb", gHttpLimits.MaxUnsentKb, 64, 2097152);
+    applyInt(r, "max_instances", gMaxInstances, 1, INT_MAX);
+    applyInt(r, "max_instances_per_client", gMaxInstancesPerClient, 1, INT_MAX);
+    applyInt(r, "max_hint_kb", gMaxHintKb, 1, 1024 * 1024);
     applySimple(r);
     applyUploadDir(r);
     applyText(r, "errorhtml", &gErrorHtml);

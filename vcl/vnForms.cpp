@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 
+#include <iterator>
+
 // --- TCustomForm ---
 
 TCustomForm::TCustomForm(TComponent* AOwner) : TWinControl(AOwner)
@@ -92,18 +94,45 @@ TCustomForm* TScreen::FindFormByHandle(qint64 AHandle) const
   return FByHandle.value(AHandle);
 }
 
+TCustomForm* TScreen::Forms(int AIndex) const
+{
+  const int count = FormCount();
+  if (AIndex < 0 || AIndex >= count)
+    return nullptr;
+  if (AIndex < count / 2)
+    return *std::next(FForms.begin(), AIndex);
+  return *std::prev(FForms.end(), count - AIndex);
+}
+
+QList<TCustomForm*> TScreen::FormList() const
+{
+  return QList<TCustomForm*>(FForms.begin(), FForms.end());
+}
+
+int TScreen::IndexOfForm(const TCustomForm* AForm) const
+{
+  const auto place = FPlace.constFind(AForm);
+  if (place == FPlace.constEnd())
+    return -1;
+  return int(std::distance(FForms.begin(), std::list<TCustomForm*>::const_iterator(*place)));
+}
+
 void TScreen::AddForm(TCustomForm* AForm)
 {
-  if (!AForm || FForms.contains(AForm))
+  if (!AForm || FPlace.contains(AForm))
     return;
-  FForms.append(AForm);
+  FPlace.insert(AForm, FForms.insert(FForms.end(), AForm));
   FByHandle.insert(AForm->Handle(), AForm);
 }
 
 void TScreen::RemoveForm(TCustomForm* AForm)
 {
-  if (FForms.removeOne(AForm))
-    FByHandle.remove(AForm->Handle());
+  const auto place = FPlace.find(AForm);
+  if (place == FPlace.end())
+    return;
+  FForms.erase(*place);
+  FPlace.erase(place);
+  FByHandle.remove(AForm->Handle());
 }
 
 // --- TApplication ---

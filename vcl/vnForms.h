@@ -27,6 +27,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <list>
+
 // A form's scroll bar settings, held by value (`Form1->VertScrollBar().Visible = false;`).
 class VORNA_VCL_EXPORT TControlScrollBar
 {
@@ -174,7 +176,9 @@ public:
   ~TForm() override;
 };
 
-// The list of forms of the process, in creation order, with an index by window handle.
+// The list of forms of the process, in creation order, with an index by window handle. Forms
+// come and go with every live instance, so adding and removing one costs the same however many
+// forms there are (a linked list with a hash index); walks by position are for housekeeping.
 class VORNA_VCL_EXPORT TScreen : public TComponent
 {
   Q_OBJECT
@@ -185,9 +189,11 @@ public:
   ~TScreen() override;
 
   int FormCount() const { return int(FForms.size()); }
-  TCustomForm* Forms(int AIndex) const { return FForms.value(AIndex); }
-  const QList<TCustomForm*>& FormList() const { return FForms; }
-  int IndexOfForm(const TCustomForm* AForm) const { return int(FForms.indexOf(AForm)); }
+  // The form at a position (a walk from the nearer end); nullptr outside the list.
+  TCustomForm* Forms(int AIndex) const;
+  // A copy of the list in creation order.
+  QList<TCustomForm*> FormList() const;
+  int IndexOfForm(const TCustomForm* AForm) const;
   // The form whose window handle is AHandle; nullptr for a negative or unknown handle. Handles
   // are unique, so this is the answer of a walk from the last form to the first.
   TCustomForm* FindFormByHandle(qint64 AHandle) const;
@@ -197,7 +203,8 @@ public:
   void RemoveForm(TCustomForm* AForm);
 
 private:
-  QList<TCustomForm*> FForms;
+  std::list<TCustomForm*> FForms;
+  QHash<const TCustomForm*, std::list<TCustomForm*>::iterator> FPlace;
   QHash<qint64, TCustomForm*> FByHandle;
 };
 

@@ -150,7 +150,7 @@ void noteInHint(TCustomForm* AForm, const QString& ASentName, const QString& ASt
     if (!files.is_array())
         files = TJson::array();
     files.push_back(vnU8(AStoredName));
-    AForm->SetHint(vnJsonToText(doc));
+    vnStoreHintDoc(AForm, doc);  // past max_hint_kb the old notes stay
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "vnHttpConnection.h"
 #include "vnSse.h"
 
+#include "engine/vnInstanceLimits.h"
 #include "engine/vnProcessData.h"
 #include "vnEncode.h"
 #include "vnGlobals.h"
@@ -63,7 +64,16 @@ void HttpServerGetDocument(TVNHttpConnection* ACnx, THttpGetFlag& AFlags)
         // The engine may run module code that pumps the event loop, in which the client can go.
         const QPointer<TVNHttpConnection> cnx(ACnx);
         const QString answer = GetResponse(ACnx, path);
-        if (answer.isEmpty() || !cnx)
+        if (!cnx)
+            return;
+        if (vnTakeInstanceRefusal()) {
+            // No room for another live instance: the client may come back later.
+            ACnx->AnswerStringEx(AFlags, QStringLiteral("503 Service Unavailable"), QString(),
+                                 QStringLiteral("Retry-After: %1").arg(kVnInstanceRetryAfter), answer);
+            log(QStringLiteral(" Resp = 503"));
+            return;
+        }
+        if (answer.isEmpty())
             return;
         ACnx->AnswerStringEx(AFlags, QString(), QString(), QString(), answer);
         log(QStringLiteral(" Resp = HTML"));

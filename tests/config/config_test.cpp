@@ -115,11 +115,15 @@ TEST_F(Config, LegacyEntryIsAppendedAfterExistingAccountsAndKeysMatchWithoutCase
 TEST_F(Config, ValuesAreApplied)
 {
     const TConfigResult r = Apply(R"({"port": 8092, "max_upload_size": 0, "expire": 5, "errorhtml": "<p>gone</p>",
-                                      "disconnect": "offline"})");
+                                      "disconnect": "offline", "max_instances": 300,
+                                      "max_instances_per_client": "20", "max_hint_kb": 8})");
     EXPECT_EQ(r.state, TConfigState::Applied);
     EXPECT_EQ(gPort, 8092);
     EXPECT_EQ(gMaxUploadSize, 0);
     EXPECT_EQ(gExpire, 5);
+    EXPECT_EQ(gMaxInstances, 300);
+    EXPECT_EQ(gMaxInstancesPerClient, 20);
+    EXPECT_EQ(gMaxHintKb, 8);
     EXPECT_EQ(gErrorHtml, QStringLiteral("<p>gone</p>"));
     EXPECT_EQ(vnJsonStr(gConfig, "disconnect", ""), QStringLiteral("offline"));
 }
@@ -190,6 +194,9 @@ TEST_F(Config, FilesWithProblemsAreReportedAndNeverWritten)
         { "{\"port\": 0}", 9000, "\"port\"" },
         { "{\"port\": 8090, \"expire\": \"soon\", \"connectionstring\": \"x\"}", 8090, "\"expire\"" },
         { "{\"port\": 8090, \"max_upload_size\": 4096}", 8090, "\"max_upload_size\"" },
+        { "{\"port\": 8090, \"max_instances\": 0}", 8090, "\"max_instances\"" },
+        { "{\"port\": 8090, \"max_instances_per_client\": \"many\"}", 8090, "\"max_instances_per_client\"" },
+        { "{\"port\": 8090, \"max_hint_kb\": -1}", 8090, "\"max_hint_kb\"" },
         { "{\"port\": 8090, \"upload_dir\": \"../outside\"}", 8090, "inside the program folder" },
         { "{\"port\": 8090, \"upload_dir\": 3}", 8090, "\"upload_dir\"" },
         { "{\"port\": 8090, \"upload_dir\": \"Apps\"}", 8090, "loads code" },
@@ -211,6 +218,9 @@ TEST_F(Config, FilesWithProblemsAreReportedAndNeverWritten)
         EXPECT_EQ(dir.Read("config.json"), QByteArray(c.content));
         EXPECT_TRUE(vnJsonFind(gConfig, "database") && vnJsonFind(gConfig, "database")->is_array());
         EXPECT_EQ(gUploadDir, QStringLiteral("upload/"));
+        EXPECT_EQ(gMaxInstances, 20000);
+        EXPECT_EQ(gMaxInstancesPerClient, 500);
+        EXPECT_EQ(gMaxHintKb, 64);
 
         QString why;
         EXPECT_FALSE(vnSaveConfig(&why));

@@ -94,6 +94,8 @@ TEST_F(EngineTest, FailingVnLoadEndsTheRequestWithItsCode)
     EXPECT_EQ(Get(QStringLiteral("engineapp"), vnTestRequest(QStringLiteral("throwload=1"))), QString());
     EXPECT_TRUE(vnTestLogHas(QStringLiteral(" -> End of vnProcessData -821")));
     EXPECT_EQ(Screen()->FormCount(), forms);
+    // Modules see the query text of the latest document request: leave an ordinary one behind.
+    NewInstance();
 }
 
 TEST_F(EngineTest, InitMessageCreatesAnInstanceWithScreenFacts)

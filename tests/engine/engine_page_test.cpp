@@ -137,3 +137,30 @@ TEST(EngineSections, MarkersAndSections)
     EXPECT_EQ(vnPageSection(QStringLiteral("mid<e>"), QStringLiteral("<s>"), QStringLiteral("<e>")), QString());
     EXPECT_EQ(vnAnswerText(QStringLiteral("none"), QString()), QStringLiteral("{\"m\":\"none\",\"o\":\"\"}"));
 }
+
+TEST(EngineSections, MarkersAreFilledOnceAndTheCaptionIsHtml)
+{
+    TForm form;
+    const QString handle = QString::number(form.Handle());
+    struct TCase
+    {
+        const char* Caption;
+        const char* Page;
+        QString Filled;
+    };
+    const TCase cases[] = {
+        {"App", "<title>[!caption!]</title>[!handle!]|[!resource!]|[!shuntflag!]|[!classname!]",
+         "<title>App</title>" + handle + "|dist|4|TForm"},
+        // A caption that looks like a marker, or like markup, stays text.
+        {"[!handle!]", "[!caption!]/[!handle!]", "[!handle!]/" + handle},
+        {"</title><b>&\"", "[!caption!]", "&lt;/title&gt;&lt;b&gt;&amp;&quot;"},
+        // Unknown and broken markers are left as they are.
+        {"x", "[!nothing!][![!caption!]", "[!nothing!][!x"},
+    };
+    for (const TCase& c : cases) {
+        form.SetCaption(QLatin1String(c.Caption));
+        EXPECT_EQ(vnFillPageMarkers(QLatin1String(c.Page), &form, 4), c.Filled) << c.Page;
+    }
+    // Server text in a script string never forms a marker.
+    EXPECT_EQ(vnScriptString(QStringLiteral("[!handle!] [x] [")), QStringLiteral("\\x5B!handle!] [x] ["));
+}

@@ -25,6 +25,33 @@ TEST(Forms, FormsRegisterWithTheScreenAndLeaveWhenDestroyed)
   EXPECT_EQ(Screen()->FormCount(), before);
 }
 
+TEST(Forms, TheListKeepsCreationOrderWhereverFormsLeaveIt)
+{
+  const int before = Screen()->FormCount();
+  QList<TForm*> forms;
+  for (int i = 0; i < 7; ++i)
+    forms << new TForm;
+  // Out of the middle, the front and the end of the new ones.
+  for (int gone : {3, 0, 6}) {
+    delete forms[gone];
+    forms[gone] = nullptr;
+  }
+  forms.removeAll(nullptr);
+  ASSERT_EQ(Screen()->FormCount(), before + forms.size());
+  const QList<TCustomForm*> list = Screen()->FormList();
+  for (int i = 0; i < forms.size(); ++i) {
+    EXPECT_EQ(Screen()->Forms(before + i), forms[i]) << i;  // walks from either end
+    EXPECT_EQ(list.at(before + i), forms[i]) << i;
+    EXPECT_EQ(Screen()->IndexOfForm(forms[i]), before + i) << i;
+  }
+  EXPECT_EQ(Screen()->Forms(-1), nullptr);
+  EXPECT_EQ(Screen()->Forms(Screen()->FormCount()), nullptr);
+  TForm other;
+  delete forms.takeLast();
+  EXPECT_EQ(Screen()->Forms(Screen()->FormCount() - 1), &other) << "a new form goes to the end";
+  qDeleteAll(forms);
+}
+
 TEST(Forms, LookupByHandleRefusesUnknownZeroAndNegativeHandles)
 {
   TForm form;

@@ -1,10 +1,14 @@
 // The application module of the end-to-end tests. VN_E2E_VARIANT names the build, so that
 // hot-update copies show which code an instance runs (LabelVersion).
+#include "vnHint.h"
 #include "vnVcl.h"
 #include "vorna/vnApp.h"
 
 #include <QElapsedTimer>
 #include <QThread>
+#include <QTimer>
+
+#include <stdexcept>
 
 #ifndef VN_E2E_VARIANT
 #define VN_E2E_VARIANT "base"
@@ -42,6 +46,35 @@ public:
         };
         OnMouseDown = [this](TObject*, TMouseButton, TShiftState, int, int) {
             Label1->SetCaption(QStringLiteral("Mounted"));
+        };
+
+        // A disabled button, and an enabled one inside a disabled panel: their events must not run.
+        auto* off = vnCreate<TButton>(this, this, QStringLiteral("ButtonOff"));
+        off->SetCaption(QStringLiteral("Off"));
+        off->SetEnabled(false);
+        off->OnClick = [this](TObject*) { Label1->SetCaption(QStringLiteral("OffClicked")); };
+        auto* panel = vnCreate<TPanel>(this, this, QStringLiteral("PanelOff"));
+        panel->SetEnabled(false);
+        auto* inner = vnCreate<TButton>(this, panel, QStringLiteral("ButtonInOff"));
+        inner->SetCaption(QStringLiteral("Inner"));
+        inner->OnClick = [this](TObject*) { Label1->SetCaption(QStringLiteral("InnerClicked")); };
+        // A handler that leaves an exception to a timer slot, which runs after the answer.
+        auto* thrower = vnCreate<TButton>(this, this, QStringLiteral("ButtonThrow"));
+        thrower->OnClick = [this](TObject*) {
+            QTimer::singleShot(0, this, [] { throw std::runtime_error("e2e slot failed"); });
+            Label1->SetCaption(QStringLiteral("Thrown"));
+        };
+        // Shows how much the instance keeps in its hint document.
+        auto* hint = vnCreate<TButton>(this, this, QStringLiteral("ButtonHint"));
+        hint->OnClick = [this](TObject*) { Label1->SetCaption(QStringLiteral("hint%1").arg(Hint().size())); };
+        // A handler that asks for a full re-render of the page.
+        auto* rerender = vnCreate<TButton>(this, this, QStringLiteral("ButtonRerender"));
+        rerender->OnClick = [this](TObject*) { SetDockSite(true); };
+        // An application that shows a query parameter as its title (?caption=...).
+        OnShow = [this](TObject*) {
+            const QString params = vnHintValue(this, "params");
+            if (params.startsWith(QLatin1String("caption=")))
+                SetCaption(params.mid(8));
         };
     }
 

@@ -7,6 +7,16 @@
 
 #include <stdexcept>
 
+// A form of the module that nobody owns (a dialog an application forgot): its code is the
+// module's, so the module must stay loaded while it lives.
+class TForm2 : public TForm
+{
+    Q_OBJECT
+
+public:
+    explicit TForm2(TComponent* AOwner = nullptr) : TForm(AOwner) { SetName(QStringLiteral("Orphan")); }
+};
+
 class TForm1 : public TForm
 {
     Q_OBJECT
@@ -28,6 +38,8 @@ public:
         auto* dock = vnCreate<TButton>(this, this, QStringLiteral("ButtonDock"));
         auto* font = vnCreate<TButton>(this, this, QStringLiteral("ButtonParentFont"));
         auto* script = vnCreate<TButton>(this, this, QStringLiteral("ButtonScript"));
+        auto* orphan = vnCreate<TButton>(this, this, QStringLiteral("ButtonOrphan"));
+        orphan->OnClick = [](TObject*) { new TForm2(nullptr); };
 
         Button1->OnClick = [this](TObject*) { Label1->SetCaption(QStringLiteral("Clicked %1").arg(++FClicks)); };
         Edit1->OnChange = [this](TObject*) { Label1->SetCaption(QStringLiteral("Edit ") + Edit1->Text()); };
@@ -42,17 +54,24 @@ public:
         script->OnClick = [this](TObject*) { SetHelpFile(HelpFile() + QStringLiteral("alert('hi');")); };
 
         OnMouseDown = [this](TObject*, TMouseButton, TShiftState, int, int) {
+            PumpWhenAsked();
             Label1->SetCaption(QStringLiteral("Mounted %1").arg(++FMounted));
         };
         OnMouseUp = [this](TObject*, TMouseButton b, TShiftState s, int x, int y) {
+            PumpWhenAsked();
             LabelLog->SetCaption(QStringLiteral("up:%1,%2,%3,%4").arg(int(b)).arg(s.ToInt()).arg(x).arg(y));
         };
-        OnUnDock = [this](TObject*, TControl*, TWinControl*, bool&) { LabelLog->SetCaption(QStringLiteral("popstate")); };
+        OnUnDock = [this](TObject*, TControl*, TWinControl*, bool&) {
+            PumpWhenAsked();
+            LabelLog->SetCaption(QStringLiteral("popstate"));
+        };
         OnStartDock = [this](TObject*, TDragDockObject*&) {
+            PumpWhenAsked();
             LabelLog->SetCaption(QStringLiteral("interaction:") + vnHintValue(this, "interactionmethod")
                                  + QLatin1Char('=') + vnHintValue(this, "interactionvalue"));
         };
         OnHelp = [this](quint16, qint64 data, bool&) {
+            PumpWhenAsked();
             LabelLog->SetCaption(QStringLiteral("scroll:%1").arg(data));
             return true;
         };
@@ -64,18 +83,30 @@ public:
     TLabel* LabelLog;
 
 private:
+    // The form handlers let the event loop run (as a modal dialog would) when the hint has
+    // "pump":"1" or the query text asks for it.
+    void PumpWhenAsked()
+    {
+        if (vnHintValue(this, "pump") == QLatin1String("1") || vnHintValue(this, "params").contains(QLatin1String("pump")))
+            for (int i = 0; i < 5; ++i)
+                Application()->ProcessMessages();
+    }
+
     int FClicks = 0;
     int FMounted = 0;
 };
 
 VORNA_EXPORT TForm* vnLoad(const QString& AParams, void* AConnection, TApplication*, TScreen*)
 {
-    static int calls = 0;
-    ++calls;
     if (AParams.contains(QLatin1String("throwload")))
         throw std::runtime_error("vnLoad failed");
-    if (AParams.contains(QLatin1String("nullfirst")) && calls % 2 == 1)
-        return nullptr;
+    // "nullfirst": the first call of a creation gives no form, the repeated one does.
+    static bool gaveNull = false;
+    if (AParams.contains(QLatin1String("nullfirst"))) {
+        gaveNull = !gaveNull;
+        if (gaveNull)
+            return nullptr;
+    }
     auto* form = new TForm1(nullptr);
     form->SetTag(AConnection ? 1 : 0);
     return form;
