@@ -13,9 +13,9 @@ jobs="${VORNA_ASAN_JOBS:-$(nproc)}"
 VORNA_SETUP_ONLY=1 "$root/scripts/setup.sh"
 
 if [ ! -f "$build/build.ninja" ]; then
-  # -O1 keeps stacks readable and the tests fast enough; ccache keeps rebuilds cheap.
+  # -O1 keeps the tests fast enough, -g1 (line tables) the stacks readable at a lower build cost.
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g -DNDEBUG" \
+        -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
         -DVORNA_SANITIZE=address,undefined \
         -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache >/dev/null
 fi

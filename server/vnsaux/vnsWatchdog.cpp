@@ -47,7 +47,10 @@ public:
 
     int Run()
     {
-        // Signals are taken one at a time from the queue, never in a handler.
+        // Signals are taken one at a time from the queue, never in a handler. An ignored signal
+        // (nohup, a parent that ignores SIGCHLD) would never reach the queue: default them first.
+        for (int s : {SIGTERM, SIGINT, SIGQUIT, SIGHUP, SIGUSR1, SIGUSR2, SIGCHLD})
+            ::signal(s, SIG_DFL);
         sigprocmask(SIG_BLOCK, &FSignals, &FOldMask);
         vnLog("watchdog " + std::to_string(::getpid()) + " for " + FFolder + "VornaServer");
         long long nextStart = vnNowMs();
