@@ -255,7 +255,9 @@ int main(int argc, char* argv[])
         for (TConnection& c : pool)
             if (c.Busy)
                 polls.push_back({c.Fd, short(c.Out.empty() ? POLLIN : POLLIN | POLLOUT), 0});
-        const double untilNext = next < due ? 0 : (double(next) / rate - secondsSince(start));
+        // Wait for answers, or until the next event is due and a connection is free for it.
+        const bool idle = polls.size() < pool.size();
+        const double untilNext = next < due ? (idle ? 0 : 0.05) : (double(next) / rate - secondsSince(start));
         const int timeout = std::max(0, std::min(int(untilNext * 1000), 50));
         ::poll(polls.data(), polls.size(), timeout);
 
@@ -306,6 +308,9 @@ int main(int argc, char* argv[])
         }
     }
     const double elapsed = secondsSince(start);
+    const long lastRss = residentKiB(serverPid);
+    samples.emplace_back(elapsed, lastRss);
+    std::printf("soak: %5.0f s  rss %7.1f MiB  (end)\n", elapsed, lastRss / 1024.0);
     for (TConnection& c : pool)
         if (c.Fd >= 0)
             ::close(c.Fd);
