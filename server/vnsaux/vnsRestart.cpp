@@ -7,6 +7,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 #include <vector>
 
@@ -23,11 +25,18 @@ pid_t theWatchdog(const std::string& AFolder)
     return pid > 0 && vnProcessExe(pid) == AFolder + "vnsaux" ? pid : 0;
 }
 
+// The server to restart: the one that started this program, else the one process running the
+// folder's executable. 0 when there is none, and when the server that asked is already gone: a
+// restart asked for by a burst of requests then happens once.
 pid_t theServer(const std::string& AProgram)
 {
-    const pid_t named = vnPidFrom(std::getenv(kVnServerPidVariable));
-    if (named > 0 && vnProcessExe(named) == AProgram && vnProcessAlive(named))
-        return named;
+    if (const char* named = std::getenv(kVnServerPidVariable)) {
+        const pid_t pid = vnPidFrom(named);
+        if (pid > 0 && vnProcessExe(pid) == AProgram && vnProcessAlive(pid))
+            return pid;
+        vnLog("the server that asked for the restart is gone: already restarted");
+        return 0;
+    }
     const std::vector<pid_t> running = vnProcessesRunning(AProgram);
     if (running.size() == 1)
         return running.front();
@@ -55,14 +64,23 @@ int vnRunRestart(const std::string& AFolder)
     vnSleepMs(kAnswerGraceMs);
 
     if (const pid_t watchdog = theWatchdog(AFolder)) {
+        if (theServer(AFolder + "VornaServer") <= 0)
+            return 0;
         vnLog("asking watchdog " + std::to_string(watchdog) + " to restart the server");
         return ::kill(watchdog, SIGHUP) == 0 ? 0 : 1;
     }
 
     const std::string program = AFolder + "VornaServer";
+    // One restart at a time per program folder: the lock on the executable is taken before the
+    // server is looked at, and goes with the descriptor when this process becomes the new server.
+    const int lock = ::open(program.c_str(), O_RDONLY | O_CLOEXEC);
+    if (lock < 0 || ::flock(lock, LOCK_EX | LOCK_NB) != 0) {
+        vnLog("another restart is under way: nothing to do");
+        return 0;
+    }
     const pid_t server = theServer(program);
     if (server <= 0)
-        return 1;
+        return 0;
 
     if (std::getenv("INVOCATION_ID")) {
         vnLog("stopping server " + std::to_string(server) + "; its service restarts it");
