@@ -68,7 +68,18 @@ bool vnProcessAlive(pid_t APid)
     if (close == std::string::npos || close + 2 >= stat.size())
         return !stat.empty();
     const char state = stat[close + 2];
-    return state != 'Z' && state != 'X';
+    if (state != 'Z' && state != 'X')
+        return true;
+    // A zombie leader whose other threads are still ending keeps the process's sockets open (its
+    // port among them): the process is gone when the leader is its last thread.
+    int threads = 0;
+    if (DIR* tasks = ::opendir(("/proc/" + std::to_string(APid) + "/task").c_str())) {
+        while (dirent* entry = ::readdir(tasks))
+            if (entry->d_name[0] != '.')
+                ++threads;
+        ::closedir(tasks);
+    }
+    return threads > 1;
 }
 
 std::vector<pid_t> vnProcessesRunning(const std::string& APath)

@@ -12,7 +12,8 @@ std::string vnOwnFolder();
 std::string vnProcessExe(pid_t APid);
 // A process's command line, program name first; empty when it cannot be read.
 std::vector<std::string> vnProcessArgs(pid_t APid);
-// True while the process exists and is not a zombie waiting for its parent.
+// True while the process exists and is not a zombie waiting for its parent (with all its threads
+// ended, so its sockets are closed).
 bool vnProcessAlive(pid_t APid);
 // Every process of this user whose executable is APath.
 std::vector<pid_t> vnProcessesRunning(const std::string& APath);

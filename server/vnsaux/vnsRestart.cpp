@@ -16,7 +16,7 @@ namespace {
 
 // The server answers the restart request after it started this program: give the answer time to
 // leave before the server goes.
-constexpr long long kAnswerGraceMs = 300;
+constexpr long long kAnswerGraceMs = 1000;
 constexpr int kStopTimeoutMs = 10000;
 
 pid_t theWatchdog(const std::string& AFolder)

@@ -2,6 +2,7 @@
 // server listening on the port again, never with several servers fighting over it.
 #include "e2eServer.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -27,7 +28,10 @@ bool running(pid_t APid)
         return false;
     const QByteArray text = stat.readAll();
     const int close = text.lastIndexOf(')');
-    return !(close > 0 && close + 2 < text.size() && text.at(close + 2) == 'Z');
+    if (!(close > 0 && close + 2 < text.size() && text.at(close + 2) == 'Z'))
+        return true;
+    // A zombie leader whose other threads are still ending still holds the process's sockets.
+    return QDir(QStringLiteral("/proc/%1/task").arg(APid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size() > 1;
 }
 
 // The processes running the folder's own VornaServer.
@@ -79,7 +83,7 @@ TEST(HostileRestart, BurstOfRestartRequestsLeavesOneServer)
         ++answered;
         EXPECT_EQ(reply.Body, "   ---   restarting   ---");
     }
-    EXPECT_GE(answered, 1);
+    EXPECT_GE(answered, 1) << server.Log().toStdString();
 
     const QString listening = QStringLiteral("Vorna Server listening on port %1").arg(server.Port());
     QElapsedTimer clock;

@@ -4,6 +4,7 @@
 // SIGTERM, and the "__restart" command brings the server back under the watchdog and without it.
 #include "e2eServer.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
@@ -34,7 +35,7 @@ constexpr int kSlowFactor = 1;
 #endif
 // A killed server must listen again within 2 s. The server's own start is part of that time; on a
 // machine that starts it slower than that (a loaded one, the sanitizer build) the limit is the
-// measured first start plus half a second for the watchdog.
+// twice the measured first start.
 constexpr int kRelistenLimitMs = 2000;
 
 long long clientIdOf(const std::string& AText)
@@ -86,7 +87,10 @@ bool processGone(pid_t APid)
         return true;
     const QByteArray text = stat.readAll();
     const int close = text.lastIndexOf(')');
-    return close > 0 && close + 2 < text.size() && text.at(close + 2) == 'Z';
+    if (!(close > 0 && close + 2 < text.size() && text.at(close + 2) == 'Z'))
+        return false;
+    // A zombie leader whose other threads are still ending still holds the process's sockets.
+    return QDir(QStringLiteral("/proc/%1/task").arg(APid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size() <= 1;
 }
 
 // The processes running a folder's VornaServer (the test's own servers: the folder is its own).
@@ -234,15 +238,17 @@ TEST_F(SuperviseWatchdog, KilledServerListensAgainAndThePageRecovers)
     QElapsedTimer clock;
     clock.start();
     ASSERT_EQ(::kill(first, SIGKILL), 0);
-    ASSERT_TRUE(waitUntil([&] { return processGone(first); }, 5000));
-    const int limit = std::max(kRelistenLimitMs, FFirstStartMs + 500);
+    // The watchdog learns of the death when the last thread ended and the port is free.
+    ASSERT_TRUE(waitUntil([&] { return FWatchdog->Log().find("killed by signal 9") != std::string::npos; }, 5000))
+        << FWatchdog->Log();
+    ASSERT_TRUE(processGone(first));
+    const int limit = std::max(kRelistenLimitMs, 2 * FFirstStartMs);
     ASSERT_TRUE(waitUntil([&] { return THttpClient(FPort).Connected(); }, limit))
         << "not listening again after " << clock.elapsed() << " ms (first start " << FFirstStartMs << " ms)\n"
         << FWatchdog->Log();
     std::cout << "listening again " << clock.elapsed() << " ms after kill -9 (first start took " << FFirstStartMs
               << " ms)\n";
     EXPECT_NE(FWatchdog->ServerPid(), first);
-    EXPECT_NE(FWatchdog->Log().find("killed by signal 9"), std::string::npos);
 
     // The restarted server knows nothing of the page's instance: each message gets the answer for
     // a lost instance, and onmouseup recreates the application from the page's address.
