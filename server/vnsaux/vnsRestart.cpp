@@ -14,9 +14,10 @@
 
 namespace {
 
-// The server answers the restart request after it started this program: give the answer time to
-// leave before the server goes.
-constexpr long long kAnswerGraceMs = 1000;
+// The server answers the restart request after it started this program, and its answers leave
+// only when its loop comes back to them (a burst of requests, a slow handler): give them time
+// before the server goes; it does not finish its writes on SIGTERM.
+constexpr long long kAnswerGraceMs = 2000;
 constexpr int kStopTimeoutMs = 10000;
 
 pid_t theWatchdog(const std::string& AFolder)
