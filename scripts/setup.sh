@@ -37,6 +37,8 @@ if [ -f "$root/package-lock.json" ]; then
   fi
 fi
 
+[ -z "${VORNA_SETUP_ONLY:-}" ] || return 0 2>/dev/null || exit 0
+
 build="${VORNA_BUILD_DIR:-$root/build}"
 if [ ! -f "$build/build.ninja" ]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -8,11 +8,14 @@
 #include <QApplication>
 #include <QNetworkProxy>
 #include <cstdlib>
+#include <unistd.h>
 
 int main(int argc, char* argv[])
 {
     // The non-glib dispatcher serves small requests markedly faster.
     qputenv("QT_NO_GLIB", "1");
+    // The restart program (vnsaux), started by the "__restart" command, learns which server to restart.
+    qputenv("VORNA_SERVER_PID", QByteArray::number(qint64(::getpid())));
     // Servers and CI have no display: run on the offscreen platform there.
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
         && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
