@@ -279,7 +279,8 @@ QString vnAccountConnectionString(const TJson& entry)
     requiredText(entry, "remark");
     const QString stored = requiredText(entry, "string");
     QString text = stored;
-    if (vnJsonInt(entry, "secret", 0) == 1) {
+    const bool secret = vnJsonInt(entry, "secret", 0) == 1;
+    if (secret) {
         try {
             text = vnDecrypt(stored, vnPassPhrase());
         } catch (const std::exception& e) {
@@ -295,7 +296,9 @@ QString vnAccountConnectionString(const TJson& entry)
         params.append(vnParseConnectionString(line));
     if (vnConnectionParam(params, QStringLiteral("DriverID")).trimmed().isEmpty()
         && vnConnectionParam(params, QStringLiteral("Database")).trimmed().isEmpty())
-        throw std::runtime_error("the connection string names neither a DriverID nor a Database");
+        throw std::runtime_error(secret ? "the deciphered connection string names neither a DriverID nor a"
+                                          " Database (another pass phrase?)"
+                                        : "the connection string names neither a DriverID nor a Database");
     return text;
 }
 
