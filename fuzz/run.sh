@@ -12,9 +12,14 @@ seconds="${1:?usage: fuzz/run.sh SECONDS [TARGET...]}"
 shift || true
 build="${VORNA_FUZZ_BUILD_DIR:-$root/build-fuzz}"
 
+# The normal build (scripts/setup.sh) installs everything else; only fuzzing needs clang.
 if ! command -v clang++ >/dev/null 2>&1; then
-  echo "fuzz: clang++ is needed (apt-get install clang)" >&2
-  exit 1
+  echo "fuzz: installing clang"
+  sudo_cmd=()
+  [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo_cmd[@]}" apt-get update -qq
+  "${sudo_cmd[@]}" apt-get install -y -qq clang
 fi
 
 flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize=vptr,function -fno-sanitize-recover=undefined -fno-omit-frame-pointer -g -O1"
