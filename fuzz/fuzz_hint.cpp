@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
 
     // What the server writes back must read back.
     vnSetHintProp(&label, "interactionvalue", TJson(vnU8(text)));
-    if (vnJsonStr(vnHintDoc(&label), "interactionvalue", QString()) != QString::fromUtf8(vnU8(text).c_str()))
+    if (vnJsonStr(vnHintDoc(&label), "interactionvalue", QString()) != text)
         std::abort();
     vnSetCookies(&label, text);
     if (!vnHintDoc(&label).is_object())
