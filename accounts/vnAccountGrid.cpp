@@ -53,7 +53,8 @@ void vnSetupAccountGrid(QTableWidget* grid, int accounts)
     grid->setRowCount(accounts);
 }
 
-void vnFillAccountRow(QTableWidget* grid, int row, int account, const TJson& entry, bool connected)
+void vnFillAccountRow(QTableWidget* grid, int row, int account, const TJson& entry, bool connected,
+                      const QString& problem)
 {
     QString text = vnJsonValueText(vnJsonGet(entry, "string"));
     int secret = 0;
@@ -66,6 +67,7 @@ void vnFillAccountRow(QTableWidget* grid, int row, int account, const TJson& ent
     setCell(grid, row, 0, QStringLiteral("  %1").arg(account));
     setCell(grid, row, 1, vnJsonValueText(vnJsonGet(entry, "name")));
     setCell(grid, row, 2, connected ? vnAccountConnectedText : vnAccountNotConnectedText);
+    grid->item(row, 2)->setToolTip(connected ? QString() : problem);
     setCell(grid, row, 3, text);
     setCell(grid, row, 4, vnJsonValueText(vnJsonGet(entry, "remark")));
 }

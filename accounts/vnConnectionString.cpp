@@ -305,6 +305,33 @@ TVNSqlSettings vnSqlSettings(const QString& connectionString, const QStringList&
     return s;
 }
 
+void vnAddConnectTimeout(TVNSqlSettings& settings, int seconds)
+{
+    if (seconds <= 0)
+        return;
+    QString name;
+    QString value = QString::number(seconds);
+    if (settings.qtDriver == QLatin1String("QPSQL")) {
+        name = QStringLiteral("connect_timeout");
+        value = pgQuoted(value);
+    } else if (settings.qtDriver == QLatin1String("QMYSQL")) {
+        name = QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT");
+    } else if (settings.qtDriver == QLatin1String("QODBC")) {
+        name = QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT");
+    } else {
+        return;
+    }
+    for (const QString& piece : settings.connectOptions.split(u';', Qt::SkipEmptyParts)) {
+        if (piece.section(u'=', 0, 0).trimmed().compare(name, Qt::CaseInsensitive) == 0)
+            return;  // the account's own value wins
+    }
+    QStringList options;
+    if (!settings.connectOptions.isEmpty())
+        options << settings.connectOptions;
+    addOption(&options, name, value);
+    settings.connectOptions = options.join(u';');
+}
+
 QSqlDatabase vnAddSqlDatabase(const TVNSqlSettings& settings, const QString& connectionName)
 {
     QSqlDatabase db = QSqlDatabase::addDatabase(settings.qtDriver, connectionName);

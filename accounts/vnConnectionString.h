@@ -54,6 +54,11 @@ struct TVNSqlSettings {
 TVNSqlSettings vnSqlSettings(const QString& connectionString, const QStringList& paramLines,
                              const QString& baseDir = QString());
 
+// Adds the driver's connect timeout (PostgreSQL connect_timeout, MySQL MYSQL_OPT_CONNECT_TIMEOUT,
+// ODBC SQL_ATTR_LOGIN_TIMEOUT) of `seconds` unless the connection string sets one itself.
+// SQLite has nothing to wait for; seconds <= 0 adds nothing.
+void vnAddConnectTimeout(TVNSqlSettings& settings, int seconds);
+
 // A QSqlDatabase registered under `connectionName` with these settings, not yet opened.
 QSqlDatabase vnAddSqlDatabase(const TVNSqlSettings& settings, const QString& connectionName);
 

@@ -5,15 +5,27 @@
 #include "vnGlobals.h"
 #include "vnLog.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QVariant>
 
+int gDbConnectTimeout = kDefaultDbConnectTimeout;
+int gDbRetrySeconds = kDefaultDbRetrySeconds;
+
 namespace {
 
 QPointer<TVNAccountPools> gCurrentPools;
+
+qint64 monotonicMs()
+{
+    static QElapsedTimer clock;
+    if (!clock.isValid())
+        clock.start();
+    return clock.elapsed();
+}
 quint64 gSqlSerial = 0;
 
 // The pointer a driver keeps in its handle variant (sqlite3*, PGconn*, MYSQL*, SQLHANDLE).
@@ -48,11 +60,13 @@ QString requiredText(const TJson& entry, const char* key)
 // --- one pooled connection ---
 
 TVNPooledConnection::TVNPooledConnection(const QString& name, const QString& connectionString,
-                                         const QStringList& paramLines, QObject* owner)
-    : QObject(owner)
+                                         const QStringList& paramLines, QObject* owner,
+                                         std::shared_ptr<TVNPoolBackoff> backoff)
+    : QObject(owner), FBackoff(backoff ? std::move(backoff) : std::make_shared<TVNPoolBackoff>())
 {
     setObjectName(name);
-    const TVNSqlSettings s = vnSqlSettings(connectionString, paramLines, gAppDir);
+    TVNSqlSettings s = vnSqlSettings(connectionString, paramLines, gAppDir);
+    vnAddConnectTimeout(s, gDbConnectTimeout);
     FSqlName = QStringLiteral("vnpool_%1").arg(++gSqlSerial);
     // addDatabase per name: every pooled connection gets its own driver instance.
     vnAddSqlDatabase(s, FSqlName);
@@ -82,7 +96,7 @@ bool TVNPooledConnection::connected() const
     return QSqlDatabase::database(FSqlName, false).isOpen();
 }
 
-bool TVNPooledConnection::open(QString* error)
+bool TVNPooledConnection::open(QString* error, bool force)
 {
     if (!FBroken.isEmpty()) {
         if (error)
@@ -92,14 +106,31 @@ bool TVNPooledConnection::open(QString* error)
     QSqlDatabase db = QSqlDatabase::database(FSqlName, false);
     if (db.isOpen())
         return true;
-    if (db.open())
-        return true;
-    if (error) {
-        *error = db.lastError().text();
-        if (error->trimmed().isEmpty())
-            *error = QStringLiteral("the connection cannot be opened");
+    const qint64 now = monotonicMs();
+    if (!force && FBackoff->failedAtMs >= 0 && now - FBackoff->failedAtMs < qint64(gDbRetrySeconds) * 1000) {
+        if (error)
+            *error = QStringLiteral("not tried again for %1 s after: %2").arg(gDbRetrySeconds).arg(FBackoff->error);
+        return false;
     }
+    if (db.open()) {
+        FBackoff->failedAtMs = -1;
+        return true;
+    }
+    QString why = db.lastError().text();
+    if (why.trimmed().isEmpty())
+        why = QStringLiteral("the connection cannot be opened");
+    FBackoff->failedAtMs = monotonicMs();
+    FBackoff->error = why;
+    if (error)
+        *error = why;
     return false;
+}
+
+QString TVNPooledConnection::problem() const
+{
+    if (!FBroken.isEmpty())
+        return FBroken;
+    return FBackoff ? FBackoff->error : QString();
 }
 
 qint64 TVNPooledConnection::handle() const
@@ -115,7 +146,7 @@ qint64 TVNPooledConnection::handle() const
 qint64 TVNPooledConnection::connectedHandle()
 {
     QString error;
-    if (!open(&error))
+    if (!open(&error, /*force=*/false))
         throw EVNConnectionError(QStringLiteral("%1: %2").arg(objectName(), error).toStdString());
     return handle();
 }
@@ -136,6 +167,8 @@ TVNAccountPools::~TVNAccountPools()
             delete c;
     }
     FPools.clear();
+    qDeleteAll(FRetired);
+    FRetired.clear();
 }
 
 TVNAccountPools* TVNAccountPools::current()
@@ -155,8 +188,9 @@ void TVNAccountPools::append(const TJson& entry)
     try {
         const QString text = vnAccountConnectionString(entry);
         const QStringList params = vnAccountParams(entry);
+        auto backoff = std::make_shared<TVNPoolBackoff>();
         for (int n = 0; n < 5; ++n)
-            pool[n] = new TVNPooledConnection(connectionName(account, n), text, params, this);
+            pool[n] = new TVNPooledConnection(connectionName(account, n), text, params, this, backoff);
     } catch (const std::exception& e) {
         const QString reason = QString::fromUtf8(e.what());
         for (int n = 0; n < 5; ++n) {
@@ -191,6 +225,13 @@ bool TVNAccountPools::connected(int account) const
     return account >= 0 && account < count() && FPools[account][0]->connected();
 }
 
+QString TVNAccountPools::problem(int account) const
+{
+    if (account < 0 || account >= count() || FPools[account][0]->connected())
+        return QString();
+    return FPools[account][0]->problem();
+}
+
 TVNPooledConnection* TVNAccountPools::connection(int account, int n) const
 {
     if (account < 0 || account >= count() || n < 0 || n > 4)
@@ -202,8 +243,14 @@ void TVNAccountPools::remove(int account)
 {
     if (account < 0 || account >= count())
         return;
-    for (TVNPooledConnection* c : FPools[account])
-        delete c;
+    for (TVNPooledConnection* c : FPools[account]) {
+        if (c->connected()) {
+            c->setObjectName(QString());  // no pool name finds it any more
+            FRetired.append(c);
+        } else {
+            delete c;  // a closed connection never handed out a handle
+        }
+    }
     FPools.removeAt(account);
     for (int k = account; k < count(); ++k) {
         for (int n = 0; n < 5; ++n)
@@ -230,10 +277,29 @@ QString vnAccountConnectionString(const TJson& entry)
 {
     requiredText(entry, "name");
     requiredText(entry, "remark");
-    const QString text = requiredText(entry, "string");
-    if (vnJsonInt(entry, "secret", 0) != 1)
-        return text;
-    return vnDecrypt(text, vnPassPhrase());
+    const QString stored = requiredText(entry, "string");
+    QString text = stored;
+    const bool secret = vnJsonInt(entry, "secret", 0) == 1;
+    if (secret) {
+        try {
+            text = vnDecrypt(stored, vnPassPhrase());
+        } catch (const std::exception& e) {
+            throw std::runtime_error(std::string("the enciphered connection string cannot be deciphered (")
+                                     + e.what() + ")");
+        }
+        if (text.trimmed().isEmpty())
+            throw std::runtime_error("the enciphered connection string deciphers to nothing"
+                                     " (another pass phrase?)");
+    }
+    QList<TVNConnectionParam> params = vnParseConnectionString(text);
+    for (const QString& line : vnAccountParams(entry))
+        params.append(vnParseConnectionString(line));
+    if (vnConnectionParam(params, QStringLiteral("DriverID")).trimmed().isEmpty()
+        && vnConnectionParam(params, QStringLiteral("Database")).trimmed().isEmpty())
+        throw std::runtime_error(secret ? "the deciphered connection string names neither a DriverID nor a"
+                                          " Database (another pass phrase?)"
+                                        : "the connection string names neither a DriverID nor a Database");
+    return text;
 }
 
 QStringList vnAccountParams(const TJson& entry)

@@ -11,7 +11,23 @@
 #include <QStringList>
 
 #include <array>
+#include <memory>
 #include <stdexcept>
+
+// Seconds a connection may take to connect ("db_connect_timeout" of config.json).
+constexpr int kDefaultDbConnectTimeout = 3;
+extern int gDbConnectTimeout;
+// After a failed connect the account is not tried again from a handle request for this many
+// seconds ("db_retry_seconds"), so an unreachable database stalls one request per period, not
+// every new instance.
+constexpr int kDefaultDbRetrySeconds = 30;
+extern int gDbRetrySeconds;
+
+// The last failed connect of one account, shared by its five connections.
+struct TVNPoolBackoff {
+    qint64 failedAtMs = -1;  // monotonic milliseconds of the last failure, -1 when none
+    QString error;
+};
 
 // Raised when a pooled connection cannot be found or opened; the message is the driver's error.
 class EVNConnectionError : public std::runtime_error {
@@ -26,24 +42,29 @@ class TVNPooledConnection : public QObject {
 public:
     // `connectionString` is the plain text (already deciphered); `paramLines` follow it.
     TVNPooledConnection(const QString& name, const QString& connectionString,
-                        const QStringList& paramLines, QObject* owner);
+                        const QStringList& paramLines, QObject* owner,
+                        std::shared_ptr<TVNPoolBackoff> backoff = {});
     // A connection that can never open: its account entry could not be read.
     TVNPooledConnection(const QString& name, const QString& brokenReason, QObject* owner);
     ~TVNPooledConnection() override;
 
     bool connected() const;
-    // Opens the connection when it is closed; false with the driver's error otherwise.
-    bool open(QString* error = nullptr);
+    // Opens the connection when it is closed; false with the driver's error otherwise. Unless
+    // `force`, an account whose last connect failed less than gDbRetrySeconds ago is not tried.
+    bool open(QString* error = nullptr, bool force = true);
     // The native client handle (sqlite3*, PGconn*, ...) as an integer, 0 when closed.
     qint64 handle() const;
-    // The handle, opening the connection first when it is closed (automatic connect).
-    // Throws EVNConnectionError when it cannot be opened.
+    // The handle, opening the connection first when it is closed (automatic connect, within the
+    // retry period of a failure only once). Throws EVNConnectionError when it cannot be opened.
     qint64 connectedHandle();
+    // Why the connection is not open: the unreadable entry or the last failed connect; "" if none.
+    QString problem() const;
     QString sqlConnectionName() const { return FSqlName; }
 
 private:
     QString FSqlName;
     QString FBroken;
+    std::shared_ptr<TVNPoolBackoff> FBackoff;
 };
 
 // The pools of all accounts, owned by the main window.
@@ -67,18 +88,26 @@ public:
     // True when connection 0 is open afterwards.
     bool openAccount(int account);
     bool connected(int account) const;
+    // Why an unconnected account is not connected ("" when connected or not known).
+    QString problem(int account) const;
     TVNPooledConnection* connection(int account, int n) const;
-    // Frees the account's five connections and renames those of every later account one down.
+    // Takes the account's five connections out of the pool and renames those of every later
+    // account one down. Open ones are kept open, unnamed, until the pools go: modules may still
+    // hold their native handles (the loader call, gDbHandles), and nothing tells when they let go.
     void remove(int account);
+    int retiredCount() const { return int(FRetired.size()); }
     // {"name": ..., "handle": [five handles, 0 for a closed connection]}
     TJson handleEntry(int account, const TJson& configEntry) const;
 
 private:
     QList<std::array<TVNPooledConnection*, 5>> FPools;
+    QList<TVNPooledConnection*> FRetired;
 };
 
 // The five connections of an entry: its plain connection string and parameter lines.
-// "secret" 1 means "string" is deciphered first. Throws on a missing key or unreadable cipher text.
+// "secret" 1 means "string" is deciphered first. Throws on a missing key, on cipher text that does
+// not decipher to a text (another pass phrase, damaged text), and on a string that names neither
+// a DriverID nor a Database: such an account stays unconnected instead of opening some stand-in.
 QString vnAccountConnectionString(const TJson& entry);
 QStringList vnAccountParams(const TJson& entry);
 

@@ -30,7 +30,9 @@ function(_vorna_add_module kind name)
     VISIBILITY_INLINES_HIDDEN ON
     BUILD_RPATH "$ORIGIN/../lib;${VORNA_PROGRAM_DIR}/lib"
     INSTALL_RPATH "$ORIGIN/../lib")
-  target_compile_options(${name} PRIVATE -fno-gnu-unique)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")  # clang makes no unique symbols to begin with
+    target_compile_options(${name} PRIVATE -fno-gnu-unique)
+  endif()
   if(TARGET Vorna::base)
     target_link_libraries(${name} PRIVATE Vorna::base Vorna::vcl)
   else()

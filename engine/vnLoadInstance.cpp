@@ -265,7 +265,7 @@ TVNInstanceLoad LoadInstance(const QString& AName, const TJson& AFacts, TVNCreat
             throw std::runtime_error("the form was freed by its OnMouseUp");
     }
 
-    form->SetSnapBuffer(int(std::lround(vnSecondsSinceStart())) + gExpire);
+    form->SetSnapBuffer(vnExpirySecond());
     form->SetHelpContext(qint64(module.handle));
 
     halfMade.Done();

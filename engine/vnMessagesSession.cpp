@@ -122,7 +122,7 @@ void vnMsgInit(TVNMessage& M)
 void vnMsgHeart(TVNMessage& M)
 {
     if (TCustomForm* F = vnInstanceById(vnJsonGet(M.P, "i"))) {
-        F->SetSnapBuffer(int(std::lround(vnSecondsSinceStart())) + gExpire);
+        F->SetSnapBuffer(vnExpirySecond());
         M.R = vnOkAnswer();
         return;
     }

@@ -1,5 +1,9 @@
 #include "vnGlobals.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 QString gAppDir;
 QString gTitle = QStringLiteral("VornaServer v20251230");
 int gPort = 9000;
@@ -25,4 +29,10 @@ TJson gDbHandles = TJson::object();
 double vnSecondsSinceStart()
 {
     return gStartTime.msecsTo(QDateTime::currentDateTime()) / 1000.0;
+}
+
+int vnExpirySecond()
+{
+    const qint64 at = qint64(std::llround(vnSecondsSinceStart())) + qint64(gExpire);
+    return int(std::clamp<qint64>(at, 0, std::numeric_limits<int>::max()));
 }

@@ -36,5 +36,8 @@ extern TJson gDbHandles;      // {"db":[...]} handed to application modules
 
 // Seconds since gStartTime (the clock of instance expiry).
 double vnSecondsSinceStart();
+// The expiry second of an instance created or kept alive now: seconds since start plus gExpire,
+// added in 64 bits and capped at INT_MAX, so a large "expire" never wraps to the past.
+int vnExpirySecond();
 // The built-in error page (default of "errorhtml").
 QString vnBuiltinErrorHtml();

@@ -12,7 +12,7 @@ TJson hintObject(const QString& hint)
 {
     if (hint.isEmpty())
         return TJson::object();
-    TJson doc = vnTextToJson(hint);
+    TJson doc = vnTextToJson(hint, kVnJsonDocMaxDepth);
     if (!doc.is_object())
         return TJson::object();
     return doc;

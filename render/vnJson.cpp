@@ -35,10 +35,77 @@ std::string dumpJson(const TJson& doc, int indent)
     return doc.dump(indent, ' ', false, TJson::error_handler_t::replace);
 }
 
-// Parses UTF-8 text; a discarded value when it is not valid JSON.
-TJson parseUtf8(const char* begin, const char* end)
+// Accepts every event; the depth limiter in front of it does the checking.
+struct TJsonNullSax {
+    using string_t = TJson::string_t;
+    using binary_t = TJson::binary_t;
+    bool null() { return true; }
+    bool boolean(bool) { return true; }
+    bool number_integer(TJson::number_integer_t) { return true; }
+    bool number_unsigned(TJson::number_unsigned_t) { return true; }
+    bool number_float(TJson::number_float_t, const string_t&) { return true; }
+    bool string(string_t&) { return true; }
+    bool binary(binary_t&) { return true; }
+    bool start_object(std::size_t) { return true; }
+    bool key(string_t&) { return true; }
+    bool end_object() { return true; }
+    bool start_array(std::size_t) { return true; }
+    bool end_array() { return true; }
+};
+
+// The parser itself keeps its nesting on a heap stack; this stops it at maxDepth levels, so the
+// value handed on is never deeper than that and no recursive walk over it can run out of stack.
+template <class TInner>
+class TDepthLimitedSax {
+public:
+    using string_t = TJson::string_t;
+    using binary_t = TJson::binary_t;
+
+    TDepthLimitedSax(TInner& inner, int maxDepth) : FInner(inner), FMax(maxDepth) {}
+
+    bool null() { return FInner.null(); }
+    bool boolean(bool v) { return FInner.boolean(v); }
+    bool number_integer(TJson::number_integer_t v) { return FInner.number_integer(v); }
+    bool number_unsigned(TJson::number_unsigned_t v) { return FInner.number_unsigned(v); }
+    bool number_float(TJson::number_float_t v, const string_t& s) { return FInner.number_float(v, s); }
+    bool string(string_t& v) { return FInner.string(v); }
+    bool binary(binary_t& v) { return FInner.binary(v); }
+    bool key(string_t& v) { return FInner.key(v); }
+    bool start_object(std::size_t n) { return enter() && FInner.start_object(n); }
+    bool end_object() { --FDepth; return FInner.end_object(); }
+    bool start_array(std::size_t n) { return enter() && FInner.start_array(n); }
+    bool end_array() { --FDepth; return FInner.end_array(); }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e)
+    {
+        FError = e.what();
+        return false;
+    }
+
+    const std::string& error() const { return FError; }
+    void fail(const std::string& why) { FError = why; }
+
+private:
+    bool enter()
+    {
+        if (++FDepth <= FMax)
+            return true;
+        FError = "JSON nests deeper than " + std::to_string(FMax) + " levels";
+        return false;
+    }
+
+    TInner& FInner;
+    int FMax;
+    int FDepth = 0;
+    std::string FError;
+};
+
+// Parses UTF-8 text; a discarded value when it is not valid JSON or nests too deep.
+TJson parseUtf8(const char* begin, const char* end, int maxDepth)
 {
-    return TJson::parse(begin, end, nullptr, /*allow_exceptions=*/false);
+    TJson doc;
+    if (!vnParseJson(std::string_view(begin, size_t(end - begin)), doc, nullptr, maxDepth))
+        return TJson(TJson::value_t::discarded);
+    return doc;
 }
 
 bool isContainerOrNull(const TJson& v)
@@ -88,6 +155,39 @@ QFileInfo firstMatch(const QString& path)
 }
 
 } // namespace
+
+bool vnParseJson(std::string_view utf8, TJson& out, std::string* error, int maxDepth)
+{
+    TJson doc;
+    nlohmann::detail::json_sax_dom_parser<TJson> builder(doc, /*allow_exceptions=*/false);
+    TDepthLimitedSax<decltype(builder)> sax(builder, maxDepth);
+    bool ok = false;
+    try {
+        ok = TJson::sax_parse(utf8.begin(), utf8.end(), &sax);
+    } catch (const std::exception& e) {
+        // Only the builder's own limits (a size beyond max_size) throw.
+        sax.fail(e.what());
+    }
+    if (!ok) {
+        if (error)
+            *error = sax.error().empty() ? std::string("not valid JSON") : sax.error();
+        out = TJson(TJson::value_t::discarded);
+        return false;
+    }
+    out = std::move(doc);
+    return true;
+}
+
+bool vnAcceptJson(std::string_view utf8, int maxDepth)
+{
+    TJsonNullSax sink;
+    TDepthLimitedSax<TJsonNullSax> sax(sink, maxDepth);
+    try {
+        return TJson::sax_parse(utf8.begin(), utf8.end(), &sax);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
 
 std::string vnU8(const QString& text)
 {
@@ -160,10 +260,10 @@ QString vnJsonValueText(const TJson& value)
     return vnQ(dumpJson(value, -1));
 }
 
-TJson vnTextToJson(const QString& text)
+TJson vnTextToJson(const QString& text, int maxDepth)
 {
     const QByteArray bytes = text.toUtf8();
-    TJson doc = parseUtf8(bytes.constData(), bytes.constData() + bytes.size());
+    TJson doc = parseUtf8(bytes.constData(), bytes.constData() + bytes.size(), maxDepth);
     if (doc.is_discarded() || !isContainerOrNull(doc))
         return TJson::object();
     return doc;
@@ -182,7 +282,7 @@ bool vnIsJson(const QString& text)
     const QChar first = t.at(0);
     if (first == QLatin1Char('{') || first == QLatin1Char('[')) {
         const QByteArray bytes = t.toUtf8();
-        return TJson::accept(bytes.constData(), bytes.constData() + bytes.size());
+        return vnAcceptJson(std::string_view(bytes.constData(), size_t(bytes.size())));
     }
     return t == QLatin1String("null");
 }
@@ -201,15 +301,16 @@ int vnLoadJsonFile(TJson& doc, const QString& fileName, QString* parseError)
     QByteArray bytes = file.readAll();
     if (bytes.startsWith("\xEF\xBB\xBF"))
         bytes.remove(0, 3);
-    try {
-        TJson parsed = TJson::parse(bytes.constData(), bytes.constData() + bytes.size());
-        if (parsed.is_object() || parsed.is_array())
-            doc = std::move(parsed);
-        else if (parseError)
-            *parseError = QStringLiteral("not a JSON object or array");
-    } catch (const std::exception& e) {
+    TJson parsed;
+    std::string error;
+    if (!vnParseJson(std::string_view(bytes.constData(), size_t(bytes.size())), parsed, &error,
+                     kVnJsonDocMaxDepth)) {
         if (parseError)
-            *parseError = QString::fromUtf8(e.what());
+            *parseError = QString::fromUtf8(error.c_str());
+    } else if (parsed.is_object() || parsed.is_array()) {
+        doc = std::move(parsed);
+    } else if (parseError) {
+        *parseError = QStringLiteral("not a JSON object or array");
     }
     return 0;
 }

@@ -29,15 +29,33 @@ TJson vnJsonGet(const TJson& doc, std::string_view key);
 // A value as plain text: strings unquoted, numbers and booleans as JSON writes them, null as "".
 QString vnJsonValueText(const TJson& value);
 
+// --- bounded parsing ---
+// Deepest nesting of objects and arrays accepted in a document from outside (messages, the
+// manager channel). Deeper texts fail like any bad JSON, so nothing later (copy, print,
+// comparison) ever walks a deeper value.
+constexpr int kVnJsonMaxDepth = 128;
+// The server's own documents (config.json, Hint texts) may hold client values a few levels down.
+constexpr int kVnJsonDocMaxDepth = 256;
+// Parses UTF-8 JSON text of any kind without recursion, nesting at most maxDepth levels.
+// False when the text is not valid JSON or nests deeper; out is then discarded and *error
+// says why.
+bool vnParseJson(std::string_view utf8, TJson& out, std::string* error = nullptr,
+                 int maxDepth = kVnJsonMaxDepth);
+// True when the text is valid JSON nesting at most maxDepth levels; builds nothing.
+bool vnAcceptJson(std::string_view utf8, int maxDepth = kVnJsonMaxDepth);
+
 // --- the document functions ---
-// Parsed document; the empty object when the text is not a JSON object or array ("null" gives null).
-TJson vnTextToJson(const QString& text);
+// Parsed document; the empty object when the text is not a JSON object or array ("null" gives null)
+// or nests deeper than maxDepth.
+TJson vnTextToJson(const QString& text, int maxDepth = kVnJsonMaxDepth);
 // Compact JSON text.
 QString vnJsonToText(const TJson& doc);
-// True when the text parses as a JSON object or array (the text null counts as well).
+// True when the text parses as a JSON object or array nesting at most kVnJsonMaxDepth levels
+// (the text null counts as well).
 bool vnIsJson(const QString& text);
 // -1 when the file does not exist (doc untouched); else doc := {} then the file's content, result 0.
-// A file that is not valid JSON leaves doc as the empty object; its parse error goes to *parseError.
+// A file that is not valid JSON (or nests deeper than kVnJsonDocMaxDepth) leaves doc as the empty
+// object; its parse error goes to *parseError.
 int vnLoadJsonFile(TJson& doc, const QString& fileName, QString* parseError = nullptr);
 // Writes the document as UTF-8 JSON, compact or indented, replacing the file atomically
 // (temporary file, flush, rename). Throws std::runtime_error when the file cannot be written.

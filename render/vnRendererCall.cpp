@@ -56,8 +56,9 @@ TJson vnCallLines(const TVNVclDLL& ADll, TVNLinesExport AWhich, TComponent* ACtr
     if (text.isEmpty())
         return TJson::array();
     const QByteArray utf8 = text.toUtf8();
-    TJson lines = TJson::parse(utf8.constData(), utf8.constData() + utf8.size(), nullptr, false);
-    if (!lines.is_array())
+    TJson lines;
+    if (!vnParseJson(std::string_view(utf8.constData(), size_t(utf8.size())), lines, nullptr, kVnJsonDocMaxDepth)
+        || !lines.is_array())
         return TJson::array();
     return lines;
 }

@@ -107,7 +107,7 @@ void TMainForm::BuildAccountPools()
     const int count = accountCount();
     StringGrid_Account->setRowCount(count);
     for (int i = 0; i < count; ++i)
-        vnFillAccountRow(StringGrid_Account, i, i, (*accounts)[size_t(i)], pools->connected(i));
+        vnFillAccountRow(StringGrid_Account, i, i, (*accounts)[size_t(i)], pools->connected(i), pools->problem(i));
 }
 
 void TMainForm::SpeedButton_AccountAddClick()
@@ -132,7 +132,7 @@ void TMainForm::SpeedButton_AccountAddClick()
         ReportProblem(QStringLiteral("Account %1 cannot be built: %2").arg(n).arg(QString::fromUtf8(e.what())));
     }
     StringGrid_Account->setRowCount(n + 1);
-    vnFillAccountRow(StringGrid_Account, n, n, entry, pools->connected(n));
+    vnFillAccountRow(StringGrid_Account, n, n, entry, pools->connected(n), pools->problem(n));
 }
 
 void TMainForm::SpeedButton_AccountEditClick()
@@ -158,7 +158,7 @@ void TMainForm::SpeedButton_AccountEditClick()
     TVNAccountPools* pools = poolsOf(this);
     pools->openAccount(r - 1);
     vnFillAccountRow(StringGrid_Account, r - 1, r - 1, (*accountList())[size_t(r - 1)],
-                     pools->connected(r - 1));
+                     pools->connected(r - 1), pools->problem(r - 1));
 }
 
 void TMainForm::SpeedButton_AccountDeleteClick()

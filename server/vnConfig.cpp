@@ -1,5 +1,7 @@
 #include "vnConfig.h"
 
+#include "accounts/vnPools.h"
+#include "vnDebugLog.h"
 #include "vnGlobals.h"
 #include "http/vnUploadArea.h"
 #include "http/vnHttpLimits.h"
@@ -12,6 +14,9 @@
 namespace {
 
 bool gReadOnly = false;
+
+// Ten years: an instance's expiry second (uptime plus this) stays far inside a 32-bit int.
+constexpr int kMaxExpire = 315360000;
 
 // Integers may be written as numbers or as numeric texts.
 bool readInt(const TJson& value, int& out)
@@ -75,6 +80,20 @@ void applyInt(TConfigResult& r, const char* key, int& target, int low, int high)
     else
         r.problems << QStringLiteral("config.json: \"%1\" must be a number from %2 to %3, not %4; %5 stays in force.")
                           .arg(QLatin1String(key)).arg(low).arg(high).arg(shown(*item)).arg(target);
+}
+
+// 0 keeps whole lines; otherwise at least room for a request line and its tail.
+void applyLogLineMax(TConfigResult& r)
+{
+    const TJson* item = vnJsonFind(gConfig, "log_line_max");
+    if (!item)
+        return;
+    int value = 0;
+    if (readInt(*item, value) && (value == 0 || value >= kMinLogLineMax))
+        gLogLineMax = value;
+    else
+        r.problems << QStringLiteral("config.json: \"log_line_max\" must be 0 or a number from %1 to %2, not %3; %4 stays in force.")
+                          .arg(kMinLogLineMax).arg(INT_MAX).arg(shown(*item)).arg(gLogLineMax);
 }
 
 void applySimple(TConfigResult& r)
@@ -209,6 +228,9 @@ TConfigResult vnApplyConfig()
     gMaxInstances = 20000;
     gMaxInstancesPerClient = 500;
     gMaxHintKb = 64;
+    gLogLineMax = kDefaultLogLineMax;
+    gDbConnectTimeout = kDefaultDbConnectTimeout;
+    gDbRetrySeconds = kDefaultDbRetrySeconds;
     gUploadDir = QStringLiteral("upload/");
     gErrorHtml = vnBuiltinErrorHtml();
     gUploadQuotaMb = 10240;
@@ -233,7 +255,6 @@ TConfigResult vnApplyConfig()
 
     applyPort(r);
     applyInt(r, "max_upload_size", gMaxUploadSize, 0, 2047);
-    applyInt(r, "expire", gExpire, 0, INT_MAX);
     applyInt(r, "upload_quota_mb", gUploadQuotaMb, 0, INT_MAX);
     applyInt(r, "max_upload_files", gMaxUploadFiles, 0, INT_MAX);
     applyInt(r, "header_timeout", gHttpLimits.HeaderTimeoutSec, 1, 3600);
@@ -245,6 +266,10 @@ TConfigResult vnApplyConfig()
     applyInt(r, "max_instances", gMaxInstances, 1, INT_MAX);
     applyInt(r, "max_instances_per_client", gMaxInstancesPerClient, 1, INT_MAX);
     applyInt(r, "max_hint_kb", gMaxHintKb, 1, 1024 * 1024);
+    applyInt(r, "expire", gExpire, 0, kMaxExpire);
+    applyLogLineMax(r);
+    applyInt(r, "db_connect_timeout", gDbConnectTimeout, 1, 600);
+    applyInt(r, "db_retry_seconds", gDbRetrySeconds, 0, 86400);
     applySimple(r);
     applyUploadDir(r);
     applyText(r, "errorhtml", &gErrorHtml);

@@ -21,7 +21,8 @@ struct TConfigResult {
 // The path of the configuration file: gAppDir + "config.json".
 QString vnConfigPath();
 
-// Resets gPort, gConfig, gMaxUploadSize, gExpire, gUploadDir and gErrorHtml to their defaults,
+// Resets gPort, gConfig, gMaxUploadSize, gExpire, gUploadDir, gErrorHtml, gLogLineMax,
+// gDbConnectTimeout and gDbRetrySeconds to their defaults,
 // then reads and applies gAppDir + "config.json" when it exists.
 TConfigResult vnApplyConfig();
 

@@ -3,9 +3,21 @@
 #include <QByteArray>
 #include <cstdio>
 
+int gLogLineMax = kDefaultLogLineMax;
+
+QString vnCutLogMessage(const QString& msg, int maxChars)
+{
+    if (maxChars <= 0 || msg.size() <= maxChars)
+        return msg;
+    qsizetype keep = maxChars;
+    if (msg.at(keep - 1).isHighSurrogate())
+        --keep;
+    return msg.left(keep) + QStringLiteral(" ... (%1 more)").arg(msg.size() - keep);
+}
+
 QString vnDebugLine(const QDateTime& when, const QString& msg)
 {
-    return when.toString(QStringLiteral("hh:mm:ss zzz ")) + msg;
+    return when.toString(QStringLiteral("hh:mm:ss zzz ")) + vnCutLogMessage(msg, gLogLineMax);
 }
 
 bool vnDebugFromEnvironment()

@@ -212,6 +212,9 @@ TEST_F(AccountTab, DeleteAsksFirstThenRemovesSavesAndRenamesLaterPools)
     startWithThreeAccounts();
     const qint64 handleOfA1 = pooled(QStringLiteral("FDConnection_1_0"))->handle();
     const qint64 handleOfA2 = pooled(QStringLiteral("FDConnection_2_3"))->handle();
+    TVNPooledConnection* deletedOne = pooled(QStringLiteral("FDConnection_0_2"));
+    const qint64 handleOfA0 = deletedOne->handle();
+    ASSERT_NE(handleOfA0, 0);
     selectRow(0);
 
     answerConfirmation(false);
@@ -232,7 +235,14 @@ TEST_F(AccountTab, DeleteAsksFirstThenRemovesSavesAndRenamesLaterPools)
     EXPECT_EQ(vnPoolHandle(0, 0), handleOfA1);
     EXPECT_EQ(vnPoolHandle(1, 3), handleOfA2);
     EXPECT_EQ(pooled(QStringLiteral("FDConnection_2_0")), nullptr);
-    EXPECT_EQ(TVNAccountPools::current()->findChildren<TVNPooledConnection*>().size(), 10);
+    int named = 0;
+    for (const TVNPooledConnection* c : TVNAccountPools::current()->findChildren<TVNPooledConnection*>())
+        named += c->objectName().isEmpty() ? 0 : 1;
+    EXPECT_EQ(named, 10);
+    // the deleted account's open connections stay open under no name: modules may hold their handles
+    EXPECT_EQ(TVNAccountPools::current()->retiredCount(), 5);
+    EXPECT_TRUE(deletedOne->connected());
+    EXPECT_EQ(deletedOne->handle(), handleOfA0);
 
     // rows moved up as they were: the numbers keep their former positions until the next start
     ASSERT_EQ(FWindow->StringGrid_Account->rowCount(), 2);

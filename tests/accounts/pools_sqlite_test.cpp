@@ -148,3 +148,49 @@ TEST_F(PoolsSqlite, LegacyConnectionStringBecomesAccountZero)
 }
 
 }  // namespace
+
+TEST_F(PoolsSqlite, StringsThatDoNotDecipherOrNameNoDatabaseStayUnconnected)
+{
+    const struct {
+        const char* name;
+        QString string;
+        int secret;
+        const char* reason;  // a word the log and the tool tip give
+    } cases[] = {
+        {"other phrase", vnEncrypt(QStringLiteral("DriverID=SQLite;Database=other.db"), QStringLiteral("NotOurPhrase1")),
+         1, "decipher"},
+        {"empty cipher", QString(), 1, "decipher"},
+        {"cipher of nothing", vnEncrypt(QStringLiteral("   "), vnPassPhrase()), 1, "nothing"},
+        {"no database", QStringLiteral("User_Name=u;Password=p"), 0, "neither"},
+        {"cipher of no database", vnEncrypt(QStringLiteral("User_Name=u"), vnPassPhrase()), 1, "decipher"},
+        {"right phrase", vnEncrypt(QStringLiteral("DriverID=SQLite;Database=right.db"), vnPassPhrase()), 1, nullptr},
+    };
+    TJson accounts = TJson::array();
+    for (const auto& c : cases) {
+        TJson e = entry(QString::fromUtf8(c.name), c.string);
+        e["secret"] = c.secret;
+        accounts.push_back(e);
+    }
+    writeConfig(configWith(accounts));
+    openWindow();
+
+    const QStringList before = QDir(dir()).entryList({QStringLiteral("*.db")}, QDir::Files);
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        QTableWidgetItem* status = FWindow->StringGrid_Account->item(i, 2);
+        ASSERT_NE(status, nullptr);
+        if (!cases[i].reason) {
+            EXPECT_EQ(status->text(), vnAccountConnectedText);
+            EXPECT_NE(vnPoolHandle(i, 0), 0);
+            continue;
+        }
+        EXPECT_EQ(status->text(), vnAccountNotConnectedText);
+        EXPECT_TRUE(status->toolTip().contains(QLatin1String(cases[i].reason))) << status->toolTip().toStdString();
+        EXPECT_NE(log().indexOf(QStringLiteral("Account %1 cannot be built").arg(i)), -1) << log().toStdString();
+        EXPECT_THROW(vnPoolHandle(i, 0), EVNConnectionError);  // nothing opens in its place
+        EXPECT_EQ(gDbHandles["db"][i]["handle"][0].get<qint64>(), 0);
+    }
+    // No stand-in database file appeared for any of them.
+    EXPECT_EQ(QDir(dir()).entryList({QStringLiteral("*.db")}, QDir::Files), before);
+    EXPECT_EQ(before, QStringList{QStringLiteral("right.db")});
+}

@@ -282,3 +282,72 @@ TEST_F(Json, DirectoryTestAndCreation)
     EXPECT_EQ(vnIfThen(true, "a", "b"), "a");
     EXPECT_EQ(vnIfThen(false, "a", "b"), "b");
 }
+
+namespace {
+
+std::string nested(int depth, const std::string& inner = "0")
+{
+    std::string text;
+    for (int i = 0; i < depth; ++i)
+        text += (i % 2) ? "{\"k\":" : "[";
+    text += inner;
+    for (int i = depth - 1; i >= 0; --i)
+        text += (i % 2) ? "}" : "]";
+    return text;
+}
+
+} // namespace
+
+TEST_F(Json, NestingIsBoundedForEveryDocumentFromOutside)
+{
+    const int limit = kVnJsonMaxDepth;
+    struct Case {
+        std::string text;
+        bool parses;
+    } cases[] = {
+        {nested(limit), true},
+        {nested(limit + 1), false},
+        {std::string(1 << 20, '['), false},                    // never closed, far too deep
+        {"{\"m\":" + std::string((1 << 20) - 5, '['), false},  // the shape that once ended the server
+        {nested(limit + 1).substr(0, 200), false},              // deep and cut short
+        {"[1,2,{\"a\":[]}]", true},
+        {"", false},
+        {"[1,]", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 40));
+        TJson doc;
+        std::string error;
+        EXPECT_EQ(vnParseJson(c.text, doc, &error), c.parses);
+        EXPECT_EQ(vnAcceptJson(c.text), c.parses);
+        const QString q = QString::fromStdString(c.text);
+        EXPECT_EQ(vnIsJson(q), c.parses);
+        if (c.parses) {
+            EXPECT_TRUE(error.empty());
+            // A copy, a print and a comparison of the deepest value accepted all work.
+            const TJson copy = doc;
+            EXPECT_EQ(copy, doc);
+            EXPECT_EQ(vnTextToJson(vnJsonToText(copy)), doc);
+        } else {
+            EXPECT_TRUE(doc.is_discarded());
+            EXPECT_FALSE(error.empty());
+            EXPECT_EQ(vnTextToJson(q), TJson::object());
+        }
+    }
+    // The server's own documents allow more room, still bounded.
+    TJson doc;
+    EXPECT_TRUE(vnParseJson(nested(kVnJsonDocMaxDepth), doc, nullptr, kVnJsonDocMaxDepth));
+    std::string error;
+    EXPECT_FALSE(vnParseJson(nested(kVnJsonDocMaxDepth + 1), doc, &error, kVnJsonDocMaxDepth));
+    EXPECT_NE(error.find("deeper"), std::string::npos);
+}
+
+TEST_F(Json, LoadRefusesAFileNestedTooDeep)
+{
+    writeAll(path("deep.json"), QByteArray::fromStdString("{\"port\":" + nested(kVnJsonDocMaxDepth + 1) + "}"));
+    TJson doc = TJson::array();
+    QString error;
+    EXPECT_EQ(vnLoadJsonFile(doc, path("deep.json"), &error), 0);
+    EXPECT_EQ(doc, TJson::object());
+    EXPECT_TRUE(error.contains(QLatin1String("deeper"))) << error.toStdString();
+}

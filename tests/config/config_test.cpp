@@ -3,7 +3,9 @@
 #include "MainForm.h"
 #include "http/vnHttpLimits.h"
 #include "http/vnHttpServer.h"
+#include "accounts/vnPools.h"
 #include "vnConfig.h"
+#include "vnDebugLog.h"
 #include "vnGlobals.h"
 #include "vnTestKit.h"
 
@@ -11,6 +13,7 @@
 #include <QSpinBox>
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <memory>
 
 using namespace vntest;
@@ -155,6 +158,41 @@ TEST_F(Config, HttpBoundsAreReadAndBadOnesKeepTheirDefaults)
         EXPECT_TRUE(r.problems.join(QLatin1Char('\n')).contains(QLatin1String(key))) << key;
 }
 
+TEST_F(Config, LimitsOfTheLogAndTheDatabaseConnectionsAreApplied)
+{
+    struct Case {
+        const char* content;
+        int logLineMax, connectTimeout, retrySeconds;
+    };
+    const Case cases[] = {
+        { "{\"port\": 8090}", kDefaultLogLineMax, kDefaultDbConnectTimeout, kDefaultDbRetrySeconds },
+        { "{\"port\": 8090, \"log_line_max\": 0, \"db_connect_timeout\": 1, \"db_retry_seconds\": 0}", 0, 1, 0 },
+        { "{\"port\": 8090, \"LOG_LINE_MAX\": \"80\", \"db_connect_timeout\": 600, \"db_retry_seconds\": 86400}",
+          80, 600, 86400 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.content);
+        const TConfigResult r = Apply(c.content);
+        EXPECT_EQ(r.state, TConfigState::Applied) << r.problems.join('\n').toStdString();
+        EXPECT_EQ(gLogLineMax, c.logLineMax);
+        EXPECT_EQ(gDbConnectTimeout, c.connectTimeout);
+        EXPECT_EQ(gDbRetrySeconds, c.retrySeconds);
+    }
+}
+
+TEST_F(Config, TheLargestExpireNeverWrapsTheExpiryToThePast)
+{
+    const TConfigResult r = Apply("{\"port\": 8090, \"expire\": 315360000}");
+    EXPECT_EQ(r.state, TConfigState::Applied);
+    EXPECT_EQ(gExpire, 315360000);
+    EXPECT_GE(vnExpirySecond(), 315360000);
+    // Even a value past the bound, set by other means, gives the farthest second, not a negative one.
+    const int kept = gExpire;
+    gExpire = INT_MAX;
+    EXPECT_EQ(vnExpirySecond(), INT_MAX);
+    gExpire = kept;
+}
+
 TEST_F(Config, UploadFolderIsTrimmedEndedAndCreated)
 {
     struct Case {
@@ -206,6 +244,12 @@ TEST_F(Config, FilesWithProblemsAreReportedAndNeverWritten)
         { "{\"port\": 8090, \"errorhtml\": [1]}", 8090, "\"errorhtml\"" },
         { "{\"port\": 8090, \"database\": {\"name\": \"x\"}}", 8090, "\"database\"" },
         { "{\"port\": 8090, \"connectionstring\": 5}", 8090, "\"connectionstring\"" },
+        { "{\"port\": 8090, \"expire\": 2147483647}", 8090, "\"expire\"" },
+        { "{\"port\": 8090, \"expire\": -1}", 8090, "\"expire\"" },
+        { "{\"port\": 8090, \"log_line_max\": 10}", 8090, "\"log_line_max\"" },
+        { "{\"port\": 8090, \"log_line_max\": \"long\"}", 8090, "\"log_line_max\"" },
+        { "{\"port\": 8090, \"db_connect_timeout\": 0}", 8090, "\"db_connect_timeout\"" },
+        { "{\"port\": 8090, \"db_retry_seconds\": -5}", 8090, "\"db_retry_seconds\"" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.content);

@@ -3,6 +3,7 @@
 #include "http/vnHttpServer.h"
 #include "vnGlobals.h"
 #include "vnLog.h"
+#include "vnDebugLog.h"
 #include "vnMsgMonitor.h"
 #include "vnVcl.h"
 #include "vnTestKit.h"
@@ -386,4 +387,29 @@ TEST_F(Window, MsgMonitorGetsUtf16TextWithOneZeroByte)
 
     // Nobody listens any more: the call returns at once with false.
     EXPECT_FALSE(vnSendToMsgMonitor(text, QString::fromLatin1(name)));
+}
+
+TEST(DebugLogLine, LongMessagesAreCutWithATailThatCountsTheRest)
+{
+    const QString face = QString::fromUtf8("\xF0\x9F\x98\x80");  // one character, two UTF-16 units
+    const struct {
+        QString message;
+        int max;
+        QString expected;
+    } cases[] = {
+        {QStringLiteral("short"), 80, QStringLiteral("short")},
+        {QString(80, u'a'), 80, QString(80, u'a')},
+        {QString(81, u'a'), 80, QString(80, u'a') + QStringLiteral(" ... (1 more)")},
+        {QString(100000, u'b'), 0, QString(100000, u'b')},  // 0 keeps whole messages
+        {QString(79, u'c') + face, 80, QString(79, u'c') + QStringLiteral(" ... (2 more)")},  // no half pair
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message.left(20).toStdString());
+        EXPECT_EQ(vnCutLogMessage(c.message, c.max), c.expected);
+    }
+    const int kept = gLogLineMax;
+    gLogLineMax = 100;
+    const QString line = vnDebugLine(QDateTime::currentDateTime(), QString(5000, u'x'));
+    EXPECT_EQ(line.size(), 13 + 100 + QStringLiteral(" ... (4900 more)").size());
+    gLogLineMax = kept;
 }
