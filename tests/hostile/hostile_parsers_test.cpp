@@ -56,7 +56,10 @@ protected:
         for (const char* renderer : {"vntform", "vntbutton", "vntlabel", "vntedit"})
             FFolder->AddModule(QStringLiteral("vcls/%1.dll").arg(QLatin1String(renderer)),
                                QStringLiteral("vcls/%1.dll").arg(QLatin1String(renderer)));
-        FFolder->WriteFile(QStringLiteral("config.json"), "{\"port\": 1, \"max_upload_size\": 4}");
+        // Interaction bodies may be larger than the default here, so that megabyte nestings reach the
+        // JSON reader instead of being refused by their size.
+        FFolder->WriteFile(QStringLiteral("config.json"),
+                           "{\"port\": 1, \"max_upload_size\": 4, \"max_post_kb\": 4096}");
         FServer = new TE2EServer(FFolder->Path());
         ASSERT_TRUE(FServer->Start()) << FServer->Log().toStdString();
     }
