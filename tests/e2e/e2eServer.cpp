@@ -8,7 +8,10 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <csignal>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -320,4 +323,37 @@ THttpReply TE2EServer::Post(const std::string& APath, const std::string& ABody, 
     THttpClient client(FPort);
     client.Send(vnE2ERequest("POST", APath, ABody, AExtraHeaders));
     return client.Read();
+}
+
+bool vnE2EProcessGone(pid_t APid)
+{
+    if (::kill(APid, 0) != 0)
+        return true;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(APid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray text = stat.readAll();
+    const int close = text.lastIndexOf(')');
+    if (!(close > 0 && close + 2 < text.size() && text.at(close + 2) == 'Z'))
+        return false;
+    return QDir(QStringLiteral("/proc/%1/task").arg(APid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size() <= 1;
+}
+
+std::vector<pid_t> vnE2EServersOf(const QString& AFolder)
+{
+    std::vector<pid_t> found;
+    const QByteArray program = QFile::encodeName(AFolder + QLatin1String("VornaServer"));
+    DIR* dir = ::opendir("/proc");
+    if (!dir)
+        return found;
+    while (dirent* entry = ::readdir(dir)) {
+        char target[PATH_MAX];
+        const std::string link = std::string("/proc/") + entry->d_name + "/exe";
+        const ssize_t n = ::readlink(link.c_str(), target, sizeof target - 1);
+        const pid_t pid = pid_t(std::atoi(entry->d_name));
+        if (n > 0 && QByteArray(target, int(n)) == program && !vnE2EProcessGone(pid))
+            found.push_back(pid);
+    }
+    ::closedir(dir);
+    return found;
 }

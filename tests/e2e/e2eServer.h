@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 #include <sys/types.h>
 
 // A temporary program folder: the executable (a copy, so that its folder is this one), lib/ (a
@@ -85,6 +86,12 @@ private:
 
 // A port of 127.0.0.1 that was free a moment ago.
 int vnE2EFreePort();
+
+// True once a process has ended: gone, or a zombie whose last thread has ended (a killed leader
+// whose other threads are still ending still holds the process's sockets).
+bool vnE2EProcessGone(pid_t APid);
+// The live processes that run a program folder's own VornaServer.
+std::vector<pid_t> vnE2EServersOf(const QString& AFolder);
 
 // A request as bytes.
 std::string vnE2ERequest(const std::string& AMethod, const std::string& APath, const std::string& ABody,

@@ -17,45 +17,6 @@
 #include <unistd.h>
 #include <vector>
 
-namespace {
-
-bool running(pid_t APid)
-{
-    if (::kill(APid, 0) != 0)
-        return false;
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(APid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray text = stat.readAll();
-    const int close = text.lastIndexOf(')');
-    if (!(close > 0 && close + 2 < text.size() && text.at(close + 2) == 'Z'))
-        return true;
-    // A zombie leader whose other threads are still ending still holds the process's sockets.
-    return QDir(QStringLiteral("/proc/%1/task").arg(APid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size() > 1;
-}
-
-// The processes running the folder's own VornaServer.
-std::vector<pid_t> serversOf(const QString& AFolder)
-{
-    std::vector<pid_t> found;
-    const QByteArray program = QFile::encodeName(AFolder + QLatin1String("VornaServer"));
-    DIR* dir = ::opendir("/proc");
-    if (!dir)
-        return found;
-    while (dirent* entry = ::readdir(dir)) {
-        char target[PATH_MAX];
-        const std::string link = std::string("/proc/") + entry->d_name + "/exe";
-        const ssize_t n = ::readlink(link.c_str(), target, sizeof target - 1);
-        const pid_t pid = pid_t(std::atoi(entry->d_name));
-        if (n > 0 && QByteArray(target, int(n)) == program && running(pid))
-            found.push_back(pid);
-    }
-    ::closedir(dir);
-    return found;
-}
-
-} // namespace
-
 TEST(HostileRestart, BurstOfRestartRequestsLeavesOneServer)
 {
     TE2EFolder folder;
@@ -66,7 +27,7 @@ TEST(HostileRestart, BurstOfRestartRequestsLeavesOneServer)
 
     TE2EServer server(folder.Path());
     ASSERT_TRUE(server.Start()) << server.Log().toStdString();
-    const pid_t first = serversOf(folder.Path()).at(0);
+    const pid_t first = vnE2EServersOf(folder.Path()).at(0);
 
     std::vector<std::unique_ptr<THttpClient>> clients;
     for (int i = 0; i < 8; ++i) {
@@ -91,7 +52,7 @@ TEST(HostileRestart, BurstOfRestartRequestsLeavesOneServer)
     while (server.Log().count(listening) < 2 && clock.elapsed() < 60000)
         QThread::msleep(20);
     QThread::msleep(1500);  // room for a second restart, were there one
-    const std::vector<pid_t> after = serversOf(folder.Path());
+    const std::vector<pid_t> after = vnE2EServersOf(folder.Path());
     for (pid_t pid : after)  // the new server is not the harness's child: end it by its id
         if (pid != first)
             ::kill(pid, SIGKILL);

@@ -78,40 +78,6 @@ bool waitUntil(const std::function<bool()>& ACondition, int ATimeoutMs)
     return true;
 }
 
-bool processGone(pid_t APid)
-{
-    if (::kill(APid, 0) != 0)
-        return true;
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(APid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return true;
-    const QByteArray text = stat.readAll();
-    const int close = text.lastIndexOf(')');
-    if (!(close > 0 && close + 2 < text.size() && text.at(close + 2) == 'Z'))
-        return false;
-    // A zombie leader whose other threads are still ending still holds the process's sockets.
-    return QDir(QStringLiteral("/proc/%1/task").arg(APid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size() <= 1;
-}
-
-// The processes running a folder's VornaServer (the test's own servers: the folder is its own).
-std::vector<pid_t> serversOf(const QString& AFolder)
-{
-    std::vector<pid_t> found;
-    const QByteArray program = QFile::encodeName(AFolder + QLatin1String("VornaServer"));
-    DIR* dir = ::opendir("/proc");
-    if (!dir)
-        return found;
-    while (dirent* entry = ::readdir(dir)) {
-        char target[PATH_MAX];
-        const std::string link = std::string("/proc/") + entry->d_name + "/exe";
-        const ssize_t n = ::readlink(link.c_str(), target, sizeof target - 1);
-        if (n > 0 && QByteArray(target, int(n)) == program && !processGone(pid_t(std::atoi(entry->d_name))))
-            found.push_back(pid_t(std::atoi(entry->d_name)));
-    }
-    ::closedir(dir);
-    return found;
-}
-
 // A program folder with the e2e application as myapp, its renderers and the real vnsaux.
 void prepareFolder(TE2EFolder& AFolder)
 {
@@ -157,7 +123,7 @@ public:
             ::kill(FPid, SIGKILL);
             ::waitpid(FPid, nullptr, 0);
         }
-        for (pid_t server : serversOf(FFolder))  // left behind only when the watchdog was killed
+        for (pid_t server : vnE2EServersOf(FFolder))  // left behind only when the watchdog was killed
             ::kill(server, SIGKILL);
     }
 
@@ -241,7 +207,7 @@ TEST_F(SuperviseWatchdog, KilledServerListensAgainAndThePageRecovers)
     // The watchdog learns of the death when the last thread ended and the port is free.
     ASSERT_TRUE(waitUntil([&] { return FWatchdog->Log().find("killed by signal 9") != std::string::npos; }, 5000))
         << FWatchdog->Log();
-    ASSERT_TRUE(processGone(first));
+    ASSERT_TRUE(vnE2EProcessGone(first));
     const int limit = std::max(kRelistenLimitMs, 2 * FFirstStartMs);
     ASSERT_TRUE(waitUntil([&] { return THttpClient(FPort).Connected(); }, limit))
         << "not listening again after " << clock.elapsed() << " ms (first start " << FFirstStartMs << " ms)\n"
@@ -287,7 +253,7 @@ TEST_F(SuperviseWatchdog, RestartCommandGivesAFreshServer)
     const THttpReply reply = request(FPort, "GET", "/__restart");
     EXPECT_EQ(reply.Body, "   ---   restarting   ---");
     ASSERT_TRUE(FWatchdog->WaitListened(2, 15000 * kSlowFactor)) << FWatchdog->Log();
-    EXPECT_TRUE(processGone(first));
+    EXPECT_TRUE(vnE2EProcessGone(first));
     EXPECT_NE(FWatchdog->ServerPid(), first);
     EXPECT_NE(FWatchdog->Log().find("restart asked for"), std::string::npos) << FWatchdog->Log();
     EXPECT_EQ(request(FPort, "POST", "/vorna/post", message("mounted", id)).Body, "{\"m\":\"no form\"}");
@@ -299,7 +265,7 @@ TEST_F(SuperviseWatchdog, SigtermEndsServerAndWatchdog)
     const int status = FWatchdog->StopWith(SIGTERM, 20000 * kSlowFactor);
     ASSERT_NE(status, -1) << FWatchdog->Log();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    EXPECT_TRUE(processGone(server));
+    EXPECT_TRUE(vnE2EProcessGone(server));
     EXPECT_FALSE(THttpClient(FPort).Connected());
 }
 
@@ -358,7 +324,7 @@ TEST_F(SuperviseRestartCommand, ServerIsReplacedWithTheSameCommandLine)
     prepareFolder(folder);
     TE2EServer server(folder.Path());
     ASSERT_TRUE(server.Start()) << server.Log().toStdString();
-    const std::vector<pid_t> before = serversOf(folder.Path());
+    const std::vector<pid_t> before = vnE2EServersOf(folder.Path());
     ASSERT_EQ(before.size(), 1u);
     const long long id = clientIdOf(server.Get("/myapp").Body);
     ASSERT_GT(id, 0);
@@ -366,7 +332,7 @@ TEST_F(SuperviseRestartCommand, ServerIsReplacedWithTheSameCommandLine)
     EXPECT_EQ(server.Get("/__restart").Body, "   ---   restarting   ---");
     const QString listening = QStringLiteral("Vorna Server listening on port %1").arg(server.Port());
     const bool back = waitUntil([&] { return server.Log().count(listening) >= 2; }, 20000 * kSlowFactor);
-    const std::vector<pid_t> after = serversOf(folder.Path());
+    const std::vector<pid_t> after = vnE2EServersOf(folder.Path());
     // The new server is not the harness's child: it is ended here, by its process id.
     struct TEnd
     {
