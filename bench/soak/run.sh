@@ -27,6 +27,8 @@ ln -s "$build/program/lib" "$work/lib"
 mkdir -p "$work/apps" "$work/vcls" "$work/publics" "$work/dist"
 cp "$modules/apps/e2eapp_base.dll" "$work/apps/myapp.dll"
 for r in vntform vntbutton vntlabel vntedit; do cp "$modules/vcls/$r.dll" "$work/vcls/"; done
+# Every instance comes from this one loopback address: lift the per-client cap above the count.
+echo "{\"max_instances_per_client\": $((instances + 100)), \"max_instances\": $((instances + 100))}" >"$work/config.json"
 
 driver="$build/bench/soak/vorna_bench_soak"
 port="$("$driver" --free-port)"
