@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs every libFuzzer target for SECONDS seconds each, one after the other on one core:
 #   fuzz/run.sh SECONDS [TARGET...]
+# A target also stops after VORNA_FUZZ_RUNS executions when that is set (e.g. 10000000).
 # Builds with clang (address and undefined-behaviour sanitizers) into build-fuzz/ beside the
 # source tree, fuzzes each target from a copy of its seed corpus (fuzz/corpus/<target>/) and
 # prints the executions per target. New interesting inputs stay in build-fuzz/corpus/<target>/;
@@ -54,7 +55,7 @@ for t in "${targets[@]}"; do
   log="$build/fuzz-$t.log"
   echo "fuzz: $t for $seconds s"
   set +e
-  TMPDIR="$work_tmp" "$build/fuzz/fuzz_$t" -max_total_time="$seconds" \
+  TMPDIR="$work_tmp" "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -runs="${VORNA_FUZZ_RUNS:--1}" \
     -max_len=65536 -timeout=20 -rss_limit_mb=4096 -print_final_stats=1 \
     -artifact_prefix="$crashes/" "$corpus" "$root/fuzz/corpus/$t" >"$log" 2>&1
   rc=$?
