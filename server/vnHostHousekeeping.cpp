@@ -1,7 +1,7 @@
-// Housekeeping every ten seconds (live count in the caption, uptime, idle exit of a managed
+// Housekeeping every ten seconds (live count and uptime for the views, idle exit of a managed
 // server, release of expired live instances, pruning of event channels) and the release of the
-// live instances when the main window goes.
-#include "MainForm.h"
+// live instances when the server ends.
+#include "vnHost.h"
 
 #include "engine/vnInstanceLimits.h"
 #include "engine/vnModuleRegistry.h"
@@ -11,7 +11,6 @@
 #include "vnVars.h"
 #include "vnVcl.h"
 
-#include <QLabel>
 #include <QList>
 #include <QPointer>
 #include <QTimer>
@@ -26,9 +25,6 @@ constexpr int kReleaseAbove = 23;
 
 // Set while the release walk runs: a form freed there may run code that pumps the event loop.
 bool gHousekeepingRunning = false;
-// Set while a whole tick runs.
-bool gTickRunning = false;
-
 int liveInstanceCount(const TScreen* AScreen)
 {
     int count = 0;
@@ -49,22 +45,6 @@ bool isBusy(const TCustomForm* AForm)
         if (sub->TipMode() == tipOpen || vnInstanceInUse(sub))
             return true;
     return false;
-}
-
-QString uptimeText(qint64 ASeconds)
-{
-    if (ASeconds < 60)
-        return QStringLiteral("last %1 secs").arg(ASeconds);
-    if (ASeconds < 3600)
-        return QStringLiteral("last %1 mins").arg(ASeconds / 60);
-    return QStringLiteral("last ") + QString::asprintf("%.1f", double(ASeconds) / 3600.0) + QStringLiteral(" hours");
-}
-
-QString countCaption(int AWindowWidth, int ALiveCount)
-{
-    if (AWindowWidth <= 400)
-        return QStringLiteral("Count : %1").arg(ALiveCount);
-    return gTitle + QStringLiteral(" --- Count : %1").arg(ALiveCount);
 }
 
 } // namespace
@@ -121,28 +101,24 @@ void pruneSseClients()
 
 } // namespace
 
-void TMainForm::Timer_ManagerTimer()
+void TVNHost::HousekeepingTick()
 {
-    if (gTickRunning || gHousekeepingRunning)
+    if (FTickRunning || gHousekeepingRunning)
         return;
-    gTickRunning = true;
+    FTickRunning = true;
     struct TTick {
-        ~TTick() { gTickRunning = false; }
-    } tick;
+        bool& running;
+        ~TTick() { running = false; }
+    } tick{ FTickRunning };
 
     try {
         TScreen* screen = Screen();
         const int live = liveInstanceCount(screen);
-        setWindowTitle(countCaption(width(), live));
-
         const qint64 uptime = qint64(std::floor(vnSecondsSinceStart()));
-        Label_Hours->setText(uptimeText(uptime));
+        emit housekeeping(live, uptime);
 
         if (uptime > qint64(gIdleHour) * 3600 && gManaged && live == 0) {
-            SetTag(999);
-            FormClose();
-            if (FTerminate)
-                FTerminate();
+            emit quitRequested();
             return;
         }
 
@@ -153,7 +129,7 @@ void TMainForm::Timer_ManagerTimer()
 
         pruneSseClients();
 
-        if (FInitialized)
+        if (FStarted)
             SendManagerStatus();
     } catch (...) {
         AddDebugMsg(QStringLiteral("Error when Timer_Manager!"));
@@ -162,7 +138,7 @@ void TMainForm::Timer_ManagerTimer()
 
 // Every live instance (a form marked ScreenSnap), from the last form to the first. Freeing a
 // form may free others it owns, so the list is taken first and each entry checked again.
-void TMainForm::FreeLiveInstances()
+void TVNHost::FreeLiveInstances()
 {
     QList<QPointer<TCustomForm>> instances;
     TScreen* screen = Screen();
