@@ -14,9 +14,22 @@ install(TARGETS vornavcl vornabase EXPORT VornaTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT vorna-sdk
   INCLUDES DESTINATION include)
 
+# The contract: module and renderer exports, the property channel, hint keys, the protocol and
+# the page-request helpers. Every header of include/vorna/ is public by its place.
 file(GLOB _vorna_contract_headers ${CMAKE_SOURCE_DIR}/include/vorna/*.h)
+# The class library modules derive their forms and controls from.
 file(GLOB _vorna_vcl_headers ${CMAKE_SOURCE_DIR}/vcl/*.h)
-file(GLOB _vorna_base_headers ${CMAKE_SOURCE_DIR}/render/*.h)
+# Of the base library only what a module calls: JSON, encoders, hint and component helpers,
+# logging, and their one include vnBase.h. The renderer table, the page walk, the page generator,
+# the form state script and the process values are the host's (vnBasePrivate.h).
+set(_vorna_base_headers
+  ${CMAKE_SOURCE_DIR}/render/vnBase.h
+  ${CMAKE_SOURCE_DIR}/render/vnComponents.h
+  ${CMAKE_SOURCE_DIR}/render/vnEncode.h
+  ${CMAKE_SOURCE_DIR}/render/vnHint.h
+  ${CMAKE_SOURCE_DIR}/render/vnJson.h
+  ${CMAKE_SOURCE_DIR}/render/vnLog.h
+  ${CMAKE_SOURCE_DIR}/render/vnScriptText.h)
 install(FILES ${_vorna_contract_headers} DESTINATION include/vorna COMPONENT vorna-sdk)
 install(FILES ${_vorna_vcl_headers} DESTINATION include/vorna/vcl COMPONENT vorna-sdk)
 install(FILES ${_vorna_base_headers} DESTINATION include/vorna/base COMPONENT vorna-sdk)

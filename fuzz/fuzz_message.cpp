@@ -7,7 +7,7 @@
 #include "engine/vnInstances.h"
 #include "engine/vnModuleRegistry.h"
 #include "engine/vnProcessData.h"
-#include "vnBase.h"
+#include "vnBasePrivate.h"
 #include "vnVcl.h"
 
 #include <QCoreApplication>

@@ -1,16 +1,11 @@
-// The base library in one include: JSON documents, encoders, hint and component helpers, the
-// renderer table and page walk, the page generator and the form state script.
+// What application and renderer modules build against in one include: JSON documents, encoders,
+// hint and component helpers, logging, and the class library. The renderer table, the page
+// walk, the page generator and the process values are the host's own and stay out of it.
 #pragma once
 
-#include "vnActions.h"
 #include "vnComponents.h"
 #include "vnEncode.h"
-#include "vnFormToHtml.h"
-#include "vnGlobals.h"
 #include "vnHint.h"
 #include "vnJson.h"
 #include "vnLog.h"
-#include "vnRenderWalk.h"
-#include "vnRendererCall.h"
 #include "vnScriptText.h"
-#include "vnVclDll.h"

@@ -36,7 +36,6 @@ void loadPublicModule(const QString& AFileName)
     const auto load = reinterpret_cast<TVNLoad>(vnModuleExport(module, "vnLoad"));
     if (!load)
         return;
-    QDir::setCurrent(gAppDir);
     try {
         load(vnJsonToText(gDbHandles), nullptr, Application(), Screen());
     } catch (const std::exception& e) {
@@ -50,7 +49,6 @@ void loadPublicModule(const QString& AFileName)
 
 void TVNHost::Discover()
 {
-    QDir::setCurrent(gAppDir);
     QDir().mkpath(gAppDir + QStringLiteral("apps"));
     QDir().mkpath(gAppDir + QStringLiteral("publics"));
     QDir().mkpath(gAppDir + QStringLiteral("vcls"));
@@ -65,7 +63,6 @@ void TVNHost::Discover()
     if (count == 0)
         Inform(noRendererText());
 
-    QDir::setCurrent(gAppDir);
     FAppNames.clear();
     for (const QString& file : FAppFiles->Items) {
         const QString name = QFileInfo(file).completeBaseName();
@@ -76,7 +73,6 @@ void TVNHost::Discover()
     for (const QString& file : FPublicFiles->Items)
         loadPublicModule(file);
 
-    QDir::setCurrent(gAppDir);
     emit discoveryFinished(FAppNames);
     Listen();
 }

@@ -8,7 +8,7 @@
 #include "vnHost.h"
 #include "engine/vnModuleRegistry.h"
 #include "engine/vnProcessData.h"
-#include "vnBase.h"
+#include "vnBasePrivate.h"
 #include "vnLog.h"
 #include "vnVars.h"
 #include "vnVcl.h"

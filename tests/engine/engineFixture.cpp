@@ -3,7 +3,7 @@
 #include "engine/vnEngineHost.h"
 #include "engine/vnInstances.h"
 #include "vnConfig.h"
-#include "vnBase.h"
+#include "vnBasePrivate.h"
 #include "vnVcl.h"
 
 #include <QDir>

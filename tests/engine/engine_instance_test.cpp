@@ -3,7 +3,7 @@
 #include "engineFixture.h"
 
 #include "engine/vnEngineHost.h"
-#include "vnBase.h"
+#include "vnBasePrivate.h"
 #include "vnVcl.h"
 
 #include <QFile>

@@ -6,7 +6,7 @@
 
 #include "engine/vnInstanceLimits.h"
 #include "engine/vnModuleRegistry.h"
-#include "vnBase.h"
+#include "vnBasePrivate.h"
 #include "vnVcl.h"
 
 #include <QFile>

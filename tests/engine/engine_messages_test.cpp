@@ -2,7 +2,7 @@
 // with the busy mark, the exact answers and the error codes.
 #include "engineFixture.h"
 
-#include "vnBase.h"
+#include "vnBasePrivate.h"
 #include "vnVcl.h"
 
 #include <QTimer>

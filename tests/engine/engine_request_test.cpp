@@ -2,7 +2,7 @@
 // command, the start page, direct-API calls, long key names and unknown message kinds.
 #include "engineFixture.h"
 
-#include "vnBase.h"
+#include "vnBasePrivate.h"
 
 #include <QDeadlineTimer>
 #include <QFile>

@@ -7,7 +7,7 @@
 #include "http/vnHttpConnection.h"
 #include "http/vnHttpServer.h"
 #include "http/vnSse.h"
-#include "vnBase.h"
+#include "vnBasePrivate.h"
 #include "vnLog.h"
 #include "vnVars.h"
 #include "vnVcl.h"

@@ -16,6 +16,11 @@ for f in lib/cmake/Vorna/VornaConfig.cmake lib/cmake/Vorna/VornaPlugins.cmake \
   [ -f "$work/prefix/$f" ] || { echo "missing in the package: $f"; exit 1; }
 done
 ls "$work"/prefix/lib/libvornavcl.so* "$work"/prefix/lib/libvornabase.so* >/dev/null
+# The host's own headers stay out: the renderer table, the page walk and generator, the process values.
+for f in vnBasePrivate.h vnVclDll.h vnRenderWalk.h vnRendererCall.h vnActions.h vnFormToHtml.h \
+         vnPageScript.h vnGlobals.h; do
+  [ ! -e "$work/prefix/include/vorna/base/$f" ] || { echo "private header in the package: $f"; exit 1; }
+done
 
 generator=()
 command -v ninja >/dev/null && generator=(-G Ninja)

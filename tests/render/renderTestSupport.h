@@ -5,7 +5,7 @@
 #include "renderTestForms.h"
 #include "renderTestLog.h"
 
-#include "vnBase.h"
+#include "vnBasePrivate.h"
 
 #include <QString>
 #include <QStringList>

@@ -7,7 +7,7 @@ set -euo pipefail
 unit="$1" analyze="${2:-}"
 
 missing=0
-for line in "Restart=always" "RestartSec=1" "Environment=QT_QPA_PLATFORM=offscreen" "User=vorna" \
+for line in "Restart=always" "RestartSec=1" "ExecStart=/opt/vorna-server/VornaServer --headless" "User=vorna" \
             "NoNewPrivileges=yes" "ProtectSystem=strict" "PrivateTmp=yes" "ProtectHome=yes" \
             "ProtectKernelTunables=yes" "RestrictAddressFamilies=AF_INET AF_INET6 AF_UNIX" "LimitNOFILE=65536"; do
   grep -qxF "$line" "$unit" || { echo "missing in the unit: $line"; missing=1; }

@@ -4,7 +4,7 @@
 
 #include "vclsTestForms.h"
 
-#include "vnBase.h"
+#include "vnBasePrivate.h"
 
 #include <QString>
 #include <QStringList>
