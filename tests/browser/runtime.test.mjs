@@ -197,6 +197,55 @@ describe('page runtime', () => {
     }
   });
 
+  test('page methods post messages that read back, as the server reads them, to what was typed or picked', async () => {
+    let posts;
+    const visit = await openRuntime({ prepare: (context, page) => { posts = recordPosts(page); } });
+    const { page } = visit;
+    try {
+      const from = posts.length;
+      const handle = await page.evaluate(() => {
+        const vm = window._this;
+        vm.input_query_handle = vm.clientid;
+        vm.input_query_method = 'ask"me';
+        vm.input_query_inputdefault = 'a "b" 中\\';
+        vm.processinputquery();
+        vm.vnevent(null, 'labelfacts', 'this.name + " 中"', 'onclick', vm.clientid);
+        vm.vnevent(null, 'labelfacts', 'no such "value"', 'onclick', vm.clientid);
+        vm.vnwechat('login', 'code 中');
+        const input = document.createElement('input');
+        input.type = 'file';
+        input.id = 'probe__inp';
+        const picked = new DataTransfer();
+        picked.items.add(new File(['x'], 'na"me 中.txt'));
+        input.files = picked.files;
+        document.body.appendChild(input);
+        vm.vnInputChange(vm.clientid, 'probe');
+        vm.beforeunloadHandler();
+        return vm.clientid;
+      });
+      await waitUntil(() => posts.length >= from + 6, 'six messages');
+      // The server unescapes the whole body, then reads it as JSON; values of controls stay
+      // escaped once more, for the renderer.
+      const read = posts.slice(from).map((p) => ({ message: JSON.parse(unescape(p.body)), shuntflag: p.headers.shuntflag }));
+      const cases = [
+        { m: 'interaction', expect: { m: 'interaction', i: handle, s: 'inputquery', t: 'ask"me', v: 'a "b" 中\\' }, shuntflag: '0' },
+        { m: 'event', expect: { m: 'event', i: handle, c: 'labelfacts', v: escape('Form1 中'), e: 'onclick' }, shuntflag: '0' },
+        { m: 'event', expect: { m: 'event', i: handle, c: 'labelfacts', v: escape('no such "value"'), e: 'onclick' }, shuntflag: '0' },
+        { m: 'wechat', expect: { m: 'wechat', i: handle, v: escape('code 中'), e: 'login' }, shuntflag: '0' },
+        { m: 'event', expect: { m: 'event', i: String(handle), c: 'probe', e: 'getfilename', v: 'na"me 中.txt' } },
+        { m: 'onbeforeunload', expect: { m: 'onbeforeunload', i: handle }, shuntflag: '0' },
+      ];
+      for (const [n, c] of cases.entries()) {
+        assert.deepEqual(read[n].message, c.expect, `message ${n + 1}`);
+        assert.equal(read[n].shuntflag, c.shuntflag, `shunt flag header of message ${n + 1}`);
+      }
+      assert.ok(posts.slice(from).every((p) => /^[\x20-\x7e]*$/.test(p.body)), 'every message is ASCII');
+      assert.deepEqual(visit.pageErrors, []);
+    } finally {
+      await visit.close();
+    }
+  });
+
   test('cookies: vnsetcookie, vnsetcookiepro and vngetcookie', async () => {
     const visit = await openRuntime();
     const { page, context } = visit;
@@ -313,9 +362,12 @@ describe('page runtime', () => {
     try {
       await waitForText(page, '#labelmounted', 'mounted after facts');
       assert.equal(hearts(), 0);
-      await page.clock.fastForward(299000);
+      // The installed clock also runs on by itself, so the check before the five minutes keeps
+      // a margin.
+      await page.clock.fastForward(250000);
+      await sleep(200);
       assert.equal(hearts(), 0, 'not before five minutes');
-      await page.clock.fastForward(1000);
+      await page.clock.fastForward(50000);
       await waitUntil(() => hearts() === 1, 'the first heartbeat');
       assert.equal(await page.locator('.el-notification').count(), 0);
 
