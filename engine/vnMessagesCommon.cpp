@@ -10,23 +10,24 @@
 
 #include "vnForms.h"
 #include "vorna/vnHintKeys.h"
+#include "vorna/vnProtocol.h"
 
 #include <cmath>
 #include <stdexcept>
 
 QString vnOkAnswer()
 {
-    return QStringLiteral("{\"m\":\"ok\"}");
+    return QLatin1String(vnProtocol::AnswerOkText);
 }
 
 QString vnNoFormAnswer()
 {
-    return QStringLiteral("{\"m\":\"no form\"}");
+    return QLatin1String(vnProtocol::AnswerNoFormText);
 }
 
 QString vnReloadAnswer()
 {
-    return QStringLiteral("this.Label1__cap=\"Vornareload\";");
+    return QLatin1String(vnProtocol::AnswerReloadText);
 }
 
 QString vnMsgText(const TJson& P, const char* AKey)

@@ -16,6 +16,7 @@
 
 #include "vnForms.h"
 #include "vorna/vnHintKeys.h"
+#include "vorna/vnProtocol.h"
 
 #include <QPointer>
 
@@ -156,17 +157,17 @@ void onComponent(TVNMessage& M, const QPointer<TCustomForm>& F)
         target = F;
         module = F->HelpKeyword().isEmpty() ? QStringLiteral("vntform.dll")
                                             : QLatin1String("vntform__") + F->HelpKeyword() + QLatin1String(".dll");
-        if (v == QLatin1String("__start__"))
+        if (v == QLatin1String(vnProtocol::ValueUploadStart))
             resetUploadLists(F);
-    } else if (v == QLatin1String("__success__")) {
+    } else if (v == QLatin1String(vnProtocol::ValueUploadSuccess)) {
         log(QStringLiteral(" -> Component is Upload Form"));
         target = F;
         module = QStringLiteral("vntform.dll");
-    } else if (v == QLatin1String("__start__upload__")) {
+    } else if (v == QLatin1String(vnProtocol::ValueUploadBegin)) {
         log(QStringLiteral(" -> Start Upload... "));
         target = F;
         module = QStringLiteral("vntform.dll");
-    } else if (v == QLatin1String("__end__upload__")) {
+    } else if (v == QLatin1String(vnProtocol::ValueUploadEnd)) {
         // the upload is over; nothing to apply
     } else {
         log(QStringLiteral(" -> Component is not Form"));
@@ -194,7 +195,7 @@ void onComponent(TVNMessage& M, const QPointer<TCustomForm>& F)
     }
 
     auto answer = [&] {
-        if (v == QLatin1String("__start__") || v == QLatin1String("__success__"))
+        if (v == QLatin1String(vnProtocol::ValueUploadStart) || v == QLatin1String(vnProtocol::ValueUploadSuccess))
             M.R = MakeUpdateResponse(vnOwnerFormOr(F), before);
         else
             M.R = MakeUpdateResponse(F, before);
@@ -207,11 +208,11 @@ void onComponent(TVNMessage& M, const QPointer<TCustomForm>& F)
     }
 
     log(QStringLiteral(" -> Enter Process : ") + dll->DllName);
-    if (vnMsgText(M.P, "e") == QLatin1String("_update") && captionOnUpdate(target)) {
+    if (vnMsgText(M.P, "e") == QLatin1String(vnProtocol::EventUpdate) && captionOnUpdate(target)) {
         static_cast<TControl*>(target)->SetCaption(vnUnescape(v));
         vnJsonMember(M.P, "e") = "onclick";
     }
-    if (target == F.data() && v == QLatin1String("__start__"))
+    if (target == F.data() && v == QLatin1String(vnProtocol::ValueUploadStart))
         vnSetHintProp(F, vnHint::InteractionMethod, "__upload_start");
     vnCallEvent(*dll, target, vnJsonToText(M.P));
     log(QStringLiteral(" -> After GetEvent : ") + dll->DllName);
@@ -229,7 +230,7 @@ void vnMsgEvent(TVNMessage& M)
     QPointer<TCustomForm> F = vnInstanceById(vnJsonGet(M.P, "i"));
     if (!F) {
         log(QStringLiteral(" -> No event's Form "));
-        M.R = vnAnswerText(QStringLiteral("update"), QString());
+        M.R = vnAnswerText(QLatin1String(vnProtocol::AnswerUpdate), QString());
         log(QStringLiteral(" -> Response vnreload"));
         M.Early = true;
         return;
@@ -237,7 +238,7 @@ void vnMsgEvent(TVNMessage& M)
     log(QStringLiteral(" -> Get Form"));
     if (F->TipMode() == tipOpen) {
         log(QStringLiteral(" -> oForm is busy "));
-        M.R = vnAnswerText(QStringLiteral("none"), QString());
+        M.R = vnAnswerText(QLatin1String(vnProtocol::AnswerNone), QString());
         log(QStringLiteral(" -> oForm is busy"));
         M.Early = true;
         return;
@@ -247,11 +248,11 @@ void vnMsgEvent(TVNMessage& M)
     const TVNInUse inUse(F);
     F->SetHelpFile(QString());
     const QString c = vnMsgText(M.P, "c");
-    if (c == QLatin1String("_screen"))
+    if (c == QLatin1String(vnProtocol::TargetScreen))
         onScreen(M, F);
-    else if (c == QLatin1String("_cookie"))
+    else if (c == QLatin1String(vnProtocol::TargetCookie))
         onCookie(M, F);
-    else if (c == QLatin1String("_scroll"))
+    else if (c == QLatin1String(vnProtocol::TargetScroll))
         onScroll(M, F);
     else
         onComponent(M, F);

@@ -13,6 +13,7 @@
 
 #include "vnForms.h"
 #include "vorna/vnHintKeys.h"
+#include "vorna/vnProtocol.h"
 
 #include <QPointer>
 
@@ -114,7 +115,7 @@ void vnMsgInit(TVNMessage& M)
     const TVNInUse inUse(load.Form);
     const QString page = load.Form ? BuildPage(load.Form, gShuntFlag) : load.Html;
     log("11 Before joPara.");
-    M.R = vnAnswerText(QStringLiteral("html"), page);
+    M.R = vnAnswerText(QLatin1String(vnProtocol::AnswerHtml), page);
     log("12 Before SendResp.");
     log("13 After SendResp.");
 }
@@ -136,7 +137,7 @@ void vnMsgPopState(TVNMessage& M)
     TCustomForm* F = vnInstanceById(vnJsonGet(M.P, "i"));
     if (!F) {
         log(" -> No Form");
-        M.R = vnAnswerText(QStringLiteral("update"), QStringLiteral("location.reload();"));
+        M.R = vnAnswerText(QLatin1String(vnProtocol::AnswerUpdate), QLatin1String(vnProtocol::ReloadScript));
         log(" -> Response vnreload");
         return;
     }
@@ -244,6 +245,6 @@ void vnMsgMouseUp(TVNMessage& M)
     const TVNInUse inUse(load.Form);
     const QString page = load.Form ? BuildPage(load.Form, gShuntFlag) : load.Html;
     log("11 Before joPara.");
-    M.R = vnAnswerText(QStringLiteral("recreate"), page);
+    M.R = vnAnswerText(QLatin1String(vnProtocol::AnswerRecreate), page);
     log("12 After SendResp.");
 }

@@ -11,6 +11,7 @@
 
 #include "vnForms.h"
 #include "vorna/vnPropertyChannel.h"
+#include "vorna/vnProtocol.h"
 
 #include <QFile>
 #include <QPointer>
@@ -100,7 +101,7 @@ QString fullRerender(TCustomForm* F)
                 + QLatin1String(".then(resp =>{window._this.procResp(resp.data);});");
     }
     G->SetHelpFile(QString());
-    return vnAnswerText(QStringLiteral("update"), script);
+    return vnAnswerText(QLatin1String(vnProtocol::AnswerUpdate), script);
 }
 
 QString quotedAfter(const QString& ALine, const QString& ALower, const QString& AKey)

@@ -12,6 +12,7 @@
 #include "vnGlobals.h"
 #include "vnJson.h"
 #include "vnLog.h"
+#include "vorna/vnProtocol.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -137,16 +138,16 @@ struct TKind
 
 // First match wins, texts compared exactly.
 const TKind kKinds[] = {
-    {"direct", vnMsgDirect, vnCode::Direct},
-    {"onbeforeunload", vnMsgBeforeUnload, vnCode::BeforeUnload},
-    {"reload", vnMsgReload, vnCode::Reload},
-    {"init", vnMsgInit, vnCode::Init},
-    {"heart", vnMsgHeart, vnCode::Heart},
-    {"popstate", vnMsgPopState, vnCode::PopState},
-    {"mounted", vnMsgMounted, vnCode::Mounted},
-    {"event", vnMsgEvent, vnCode::Event},
-    {"interaction", vnMsgInteraction, vnCode::Interaction},
-    {"onmouseup", vnMsgMouseUp, vnCode::MouseUp},
+    {vnProtocol::MsgDirect, vnMsgDirect, vnCode::Direct},
+    {vnProtocol::MsgBeforeUnload, vnMsgBeforeUnload, vnCode::BeforeUnload},
+    {vnProtocol::MsgReload, vnMsgReload, vnCode::Reload},
+    {vnProtocol::MsgInit, vnMsgInit, vnCode::Init},
+    {vnProtocol::MsgHeart, vnMsgHeart, vnCode::Heart},
+    {vnProtocol::MsgPopState, vnMsgPopState, vnCode::PopState},
+    {vnProtocol::MsgMounted, vnMsgMounted, vnCode::Mounted},
+    {vnProtocol::MsgEvent, vnMsgEvent, vnCode::Event},
+    {vnProtocol::MsgInteraction, vnMsgInteraction, vnCode::Interaction},
+    {vnProtocol::MsgMouseUp, vnMsgMouseUp, vnCode::MouseUp},
 };
 
 } // namespace

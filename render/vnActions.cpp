@@ -6,6 +6,7 @@
 #include "vnVclDll.h"
 
 #include "vnForms.h"
+#include "vorna/vnProtocol.h"
 
 #include <string_view>
 
@@ -103,7 +104,7 @@ QString vnFormToActions(TCustomForm* AForm)
 TJson vnDiffActions(const TJson& ABefore, const TJson& AAfter)
 {
     TJson answer = TJson::object();
-    answer["m"] = "update";
+    answer["m"] = vnProtocol::AnswerUpdate;
     std::string script;
     if (ABefore.is_array() && AAfter.is_array()) {
         const size_t count = std::min(ABefore.size(), AAfter.size());

@@ -101,6 +101,7 @@ void addIncludes(QStringList& page, const TPageHint& hint)
         "<script src=\"[!resource!]/vorna.js\" type=\"text/javascript\"></script>\r\n"
         "<link rel=\"stylesheet\" type=\"text/css\" href=\"[!resource!]/theme-chalk/index.min.css\" />\r\n"
         "<link rel=\"stylesheet\" type=\"text/css\" href=\"[!resource!]/_vorna/vorna.css\" />");
+    page << vnRuntimeIncludes();
     page << hint.Head;
 }
 

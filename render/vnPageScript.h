@@ -1,5 +1,6 @@
-// The fixed script of a generated page: prototype functions, the Vue mounted hook and the Vue
-// methods, shaped by the form's handlers and settings.
+// The script of a generated page: prototype functions, the Vue mounted hook and the Vue methods,
+// shaped by the form's handlers and settings. What every page does alike is in the runtime
+// scripts of dist/ (web/dist/), which the page loads; the page calls them with its own values.
 #pragma once
 
 #include <QString>
@@ -17,6 +18,8 @@ struct TVNPageScriptFlags
     QString DisconnectText;  // notice when the heartbeat fails
 };
 
+// One line of script tags that load the runtime scripts (after the libraries and vorna.js).
+QString vnRuntimeIncludes();
 // "<script>", the cookie and answer functions on Vue's prototype, "new Vue(", "{", "el: '#app',".
 void vnAddScriptOpening(QStringList& ALines);
 // The mounted hook from its start marker to its end marker, with the controls' statements.

@@ -253,7 +253,8 @@ function isLoopback(url) {
 // Requests that leave the loopback interface are refused (pages must work offline) and
 // recorded. Result: { context, page, consoleErrors, pageErrors, badResponses, failedRequests,
 // externalRequests, problems(), close() }; problems() lists everything that went wrong so far.
-// options.waitUntil: passed to page.goto (default 'load'); options.viewport.
+// options.waitUntil: passed to page.goto (default 'load'); options.viewport;
+// options.prepare(context, page): runs before the page is opened (install a clock, add routes).
 export async function openPage(browser, url, options = {}) {
   const context = await browser.newContext({ viewport: options.viewport || { width: 1280, height: 800 } });
   const visit = {
@@ -297,6 +298,8 @@ export async function openPage(browser, url, options = {}) {
     if (isLoopback(request.url()))
       visit.failedRequests.push({ url: request.url(), error: request.failure()?.errorText || 'failed' });
   });
+  if (options.prepare)
+    await options.prepare(context, page);
   visit.response = await page.goto(url, { waitUntil: options.waitUntil || 'load', timeout: 30000 });
   return visit;
 }
@@ -317,6 +320,11 @@ export const pageResources = [
   ['/dist/index.js', 'text/javascript'],
   ['/dist/axios.min.js', 'text/javascript'],
   ['/dist/vorna.js', 'text/javascript'],
+  ['/dist/vornaanswer.js', 'text/javascript'],
+  ['/dist/vornapost.js', 'text/javascript'],
+  ['/dist/vornaupload.js', 'text/javascript'],
+  ['/dist/vornacookie.js', 'text/javascript'],
+  ['/dist/vornapage.js', 'text/javascript'],
   ['/dist/theme-chalk/index.min.css', 'text/css'],
   ['/dist/_vorna/vorna.css', 'text/css'],
   ['/dist/theme-chalk/fonts/element-icons.woff', 'font/woff'],

@@ -27,6 +27,11 @@ describe('browser smoke', () => {
   });
 
   test('every resource the page loads is served with its content type', async () => {
+    const page = (await server.get('/smoke')).body.toString();
+    const referenced = [...page.matchAll(/(?:src|href)="(dist\/[^"]+)"/g)].map((m) => `/${m[1]}`);
+    assert.ok(referenced.length >= 7, referenced.join());
+    for (const resource of referenced)
+      assert.ok(pageResources.some(([known]) => known === resource), `${resource} is not among the page resources`);
     for (const [resource, type] of pageResources) {
       const answer = await server.get(resource);
       assert.equal(answer.status, 200, resource);

@@ -86,6 +86,17 @@ TEST_F(RenderTest, PageSkeletonLineByLine)
                            "input_query_method:\"processinputquery\",", "input_query_handle:0,", "vn_upload__acc:'',",
                            "vn_upload__dir:'',", "clientid:[!handle!],", "vn_upload__formhandle:0,",
                            "vnloading:false,", "vnloading__cap:\"loading ...\",", "shuntflag:[!shuntflag!]", "}"}));
+    // After the libraries and vorna.js come the page runtime scripts, then the style block.
+    const int css = lines.indexOf("<link rel=\"stylesheet\" type=\"text/css\" href=\"[!resource!]/_vorna/vorna.css\" />");
+    ASSERT_GE(css, 0);
+    EXPECT_EQ(lines.at(css - 2), "<script src=\"[!resource!]/vorna.js\" type=\"text/javascript\"></script>");
+    EXPECT_EQ(lines.mid(css + 1, 6),
+              QStringList({"<script src=\"[!resource!]/vornaanswer.js\" type=\"text/javascript\"></script>",
+                           "<script src=\"[!resource!]/vornapost.js\" type=\"text/javascript\"></script>",
+                           "<script src=\"[!resource!]/vornaupload.js\" type=\"text/javascript\"></script>",
+                           "<script src=\"[!resource!]/vornacookie.js\" type=\"text/javascript\"></script>",
+                           "<script src=\"[!resource!]/vornapage.js\" type=\"text/javascript\"></script>",
+                           "<!--[style_start]-->"}));
     EXPECT_EQ(lines.mid(lines.size() - 4), QStringList({"});", "</script>", "</body>", "</html>"}));
     EXPECT_TRUE(lines.contains(
         "window.onpopstate  = function(event) {axios.post('/vorna/post','{\"m\":\"popstate\",\"i\":[!handle!]}')"
@@ -109,8 +120,8 @@ TEST_F(RenderTest, LoadingCoverAndScreenMessagesFollowOnMouseUp)
         EXPECT_EQ(cover.endsWith("position:absolute;display:none;\">"), c.coverHidden) << cover.toStdString();
         EXPECT_EQ(lines.at(11), "<div class=\"loading-container\" style=\"position:absolute;top:100px;\">\r"
                                "<div class=\"vnloadingring\"></div>\r</div>\r</div>");
-        EXPECT_EQ(page.contains("\"m\":\"onmouseup\""), c.mouseUp);
-        EXPECT_EQ(page.contains("\"c\":\"_screen\""), c.mouseUp);
+        EXPECT_EQ(page.contains("vorna.postMouseUp("), c.mouseUp);
+        EXPECT_EQ(page.contains("vorna.postScreen("), c.mouseUp);
         EXPECT_EQ(lines.contains("\"resize\" ,"), c.mouseUp);
         expectParses(page);
     }
@@ -125,7 +136,7 @@ TEST_F(RenderTest, MountedMessageDirectOnlyWithoutOnMouseUp)
         form.OnMouseDown = kMouse;
         const QString page = vnFormToHtml(&form);
         EXPECT_TRUE(pageLines(page).contains(direct));
-        EXPECT_FALSE(page.contains("setTimeout(function() {axios.post('/vorna/post','{\"m\":\"mounted\""));
+        EXPECT_FALSE(page.contains("vorna.postMouseUp("));
     }
     {
         TForm1 form;
@@ -133,7 +144,8 @@ TEST_F(RenderTest, MountedMessageDirectOnlyWithoutOnMouseUp)
         form.OnMouseUp = kMouse;
         const QString page = vnFormToHtml(&form);
         EXPECT_FALSE(pageLines(page).contains(direct));
-        EXPECT_EQ(countOf(page, "setTimeout(function() {axios.post('/vorna/post','{\"m\":\"mounted\""), 1);
+        // The first answer is followed by the "mounted" message.
+        EXPECT_TRUE(pageLines(page).contains("vorna.postMouseUp(this, [!handle!], [!shuntflag!], true);"));
         expectParses(page);
     }
 }

@@ -1,6 +1,10 @@
-/* Site script of the generated pages: what the page asks of the browser it runs in. */
+/* Site script of the generated pages: what the page asks of the browser it runs in (device
+   kind, a stable browser id, window and screen sizes). Loaded first of the page's own scripts;
+   it also makes the `vorna` object that the other page scripts add their functions to. */
 (function (global) {
   'use strict';
+
+  var vorna = global.vorna = global.vorna || {};
 
   // Device kind of this browser: 1 desktop, 2 Android phone, 3 iPhone, 4 tablet, 0 other.
   function getOs() {
@@ -72,6 +76,34 @@
     return canvasId;
   }
 
+  // The facts the first message and every resize report: device kind, browser id, the page's
+  // address and user agent (escaped, so the message stays ASCII), and the sizes of the window,
+  // the document, the body and the screen. Keys in the order the messages carry them.
+  function screenFacts() {
+    var doc = global.document;
+    var body = doc.body || doc.documentElement;
+    var screen = global.screen;
+    return {
+      os: getOs(),
+      canvasid: getCanvasId(),
+      fullurl: global.escape(global.location.href),
+      ua: global.escape(global.navigator.userAgent),
+      orientation: String(global.orientation || 0),
+      clientwidth: doc.documentElement.clientWidth,
+      clientheight: doc.documentElement.clientHeight,
+      bodywidth: body.clientWidth,
+      bodyheight: body.clientHeight,
+      innerwidth: global.innerWidth,
+      innerheight: global.innerHeight,
+      screenwidth: screen.width,
+      screenheight: screen.height,
+      availwidth: screen.availWidth,
+      availheight: screen.availHeight,
+      devicepixelratio: global.devicePixelRatio
+    };
+  }
+
   global.getOs = getOs;
   global.getCanvasId = getCanvasId;
+  vorna.screenFacts = screenFacts;
 })(window);
