@@ -4,6 +4,7 @@
 
 #include "vnInstanceLimits.h"
 #include "vnInstances.h"
+#include "vnLiveInstance.h"
 #include "vnPage.h"
 #include "vnProcessData.h"
 
@@ -60,7 +61,7 @@ void onScreen(TVNMessage& M, const QPointer<TCustomForm>& F)
     put(vnHint::TrueHeight, vnMsgProduct(M.P, vnHint::ScreenHeight, vnHint::DevicePixelRatio));
     vnStoreHintDoc(F, doc);
 
-    const TJson before = vnActionSnapshot(vnHostForm(F));
+    const TJson before = vnActionSnapshot(TVNLiveInstance(F).HostForm().Form());
     vnInvokeMouseUp(F, vnMsgText(M.P, vnHint::Orientation), device, x, y);
     requireAlive(F);
     M.R = MakeUpdateResponse(F, before);
@@ -106,7 +107,7 @@ void onScroll(TVNMessage& M, const QPointer<TCustomForm>& F)
         M.R = vnOkAnswer();
         return;
     }
-    const TJson before = vnActionSnapshot(vnHostForm(F));
+    const TJson before = vnActionSnapshot(TVNLiveInstance(F).HostForm().Form());
     const THelpEvent handler = F->OnHelp;
     bool callHelp = false;
     handler(0, scrollData(vnJsonGet(M.P, "v")), callHelp);
@@ -154,8 +155,7 @@ void onComponent(TVNMessage& M, const QPointer<TCustomForm>& F)
     if (c.compare(F->Name(), Qt::CaseInsensitive) == 0) {
         log(QStringLiteral(" -> Component is Form"));
         target = F;
-        module = F->HelpKeyword().isEmpty() ? QStringLiteral("vntform.dll")
-                                            : QLatin1String("vntform__") + F->HelpKeyword() + QLatin1String(".dll");
+        module = TVNLiveInstance(F).FormRendererName();
         if (v == QLatin1String("__start__"))
             resetUploadLists(F);
     } else if (v == QLatin1String("__success__")) {
@@ -183,7 +183,7 @@ void onComponent(TVNMessage& M, const QPointer<TCustomForm>& F)
         }
     }
 
-    const TJson before = vnActionSnapshot(vnHostForm(F));
+    const TJson before = vnActionSnapshot(TVNLiveInstance(F).HostForm().Form());
     if (!target)
         return;
     log(QStringLiteral(" -> Get Component"));
@@ -195,7 +195,7 @@ void onComponent(TVNMessage& M, const QPointer<TCustomForm>& F)
 
     auto answer = [&] {
         if (v == QLatin1String("__start__") || v == QLatin1String("__success__"))
-            M.R = MakeUpdateResponse(vnOwnerFormOr(F), before);
+            M.R = MakeUpdateResponse(TVNLiveInstance(F).OwnerOrSelf().Form(), before);
         else
             M.R = MakeUpdateResponse(F, before);
     };
@@ -235,7 +235,7 @@ void vnMsgEvent(TVNMessage& M)
         return;
     }
     log(QStringLiteral(" -> Get Form"));
-    if (F->TipMode() == tipOpen) {
+    if (TVNLiveInstance(F).IsBusy()) {
         log(QStringLiteral(" -> oForm is busy "));
         M.R = vnAnswerText(QStringLiteral("none"), QString());
         log(QStringLiteral(" -> oForm is busy"));
@@ -245,7 +245,7 @@ void vnMsgEvent(TVNMessage& M)
 
     TVNBusyMark busy(F);
     const TVNInUse inUse(F);
-    F->SetHelpFile(QString());
+    TVNLiveInstance(F).ClearQueuedScript();
     const QString c = vnMsgText(M.P, "c");
     if (c == QLatin1String("_screen"))
         onScreen(M, F);

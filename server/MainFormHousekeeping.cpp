@@ -1,9 +1,10 @@
 // Housekeeping every ten seconds (live count in the caption, uptime, idle exit of a managed
 // server, release of expired live instances, pruning of event channels) and the release of the
-// live instances when the main window goes.
+// live instances when the main window goes. The releases themselves are the live instance's own
+// operations (engine/vnLiveInstance.h); this file only decides when they run.
 #include "MainForm.h"
 
-#include "engine/vnInstanceLimits.h"
+#include "engine/vnLiveInstance.h"
 #include "engine/vnModuleRegistry.h"
 #include "http/vnHttpConnection.h"
 #include "http/vnSse.h"
@@ -12,8 +13,6 @@
 #include "vnVcl.h"
 
 #include <QLabel>
-#include <QList>
-#include <QPointer>
 #include <QTimer>
 
 #include <cmath>
@@ -24,8 +23,6 @@ namespace {
 // windows are Qt windows outside the screen's list, so every form counted here came from a module.
 constexpr int kReleaseAbove = 23;
 
-// Set while the release walk runs: a form freed there may run code that pumps the event loop.
-bool gHousekeepingRunning = false;
 // Set while a whole tick runs.
 bool gTickRunning = false;
 
@@ -36,19 +33,6 @@ int liveInstanceCount(const TScreen* AScreen)
         if (qstricmp(form->metaObject()->className(), "tform1") == 0)
             ++count;
     return count;
-}
-
-// A form whose own handler is running, or that the host is working on for any message (or one
-// of whose sub-forms is), must stay: its code is on the stack below this tick.
-bool isBusy(const TCustomForm* AForm)
-{
-    if (AForm->TipMode() == tipOpen || vnInstanceInUse(AForm))
-        return true;
-    const QList<TCustomForm*> owned = AForm->findChildren<TCustomForm*>();
-    for (const TCustomForm* sub : owned)
-        if (sub->TipMode() == tipOpen || vnInstanceInUse(sub))
-            return true;
-    return false;
 }
 
 QString uptimeText(qint64 ASeconds)
@@ -69,43 +53,6 @@ QString countCaption(int AWindowWidth, int ALiveCount)
 
 } // namespace
 
-// Expired live instances, last to first, each releasing one reference of its module. Freeing a
-// form may free others it owns (and run code that changes the list), so the expired ones are
-// taken first and each is checked again before it goes. Uptime is read once: a tick is short.
-// The engine calls this too, before it refuses a new instance for the caps.
-void vnReleaseExpiredInstances()
-{
-    if (gHousekeepingRunning)
-        return;
-    gHousekeepingRunning = true;
-    struct TRunning {
-        ~TRunning() { gHousekeepingRunning = false; }
-    } running;
-
-    const double uptime = vnSecondsSinceStart();
-    QList<QPointer<TCustomForm>> expired;
-    const QList<TCustomForm*>& list = Screen()->FormList();
-    for (qsizetype i = list.size() - 1; i >= 0; --i) {
-        TCustomForm* form = list.at(i);
-        if (form->ScreenSnap() && uptime > double(form->SnapBuffer()))
-            expired.append(form);
-    }
-    for (const QPointer<TCustomForm>& form : expired) {
-        try {
-            if (!form || !form->ScreenSnap() || isBusy(form))
-                continue;
-            const quint64 module = quint64(form->HelpContext());
-            form->Free();
-            if (module != 0) {
-                vnDebugMsg(QStringLiteral("[FreeLibrary for release app] : %1 ").arg(module));
-                vnReleaseModule(module);
-            }
-        } catch (...) {
-            // This one stays; the next tick tries again.
-        }
-    }
-}
-
 namespace {
 
 // Channels whose form is gone leave the list; their connections stay open.
@@ -123,7 +70,7 @@ void pruneSseClients()
 
 void TMainForm::Timer_ManagerTimer()
 {
-    if (gTickRunning || gHousekeepingRunning)
+    if (gTickRunning || vnReleaseRunning())
         return;
     gTickRunning = true;
     struct TTick {
@@ -160,22 +107,8 @@ void TMainForm::Timer_ManagerTimer()
     }
 }
 
-// Every live instance (a form marked ScreenSnap), from the last form to the first. Freeing a
-// form may free others it owns, so the list is taken first and each entry checked again.
+// The live instances go with the main window; their modules stay loaded until the process ends.
 void TMainForm::FreeLiveInstances()
 {
-    QList<QPointer<TCustomForm>> instances;
-    TScreen* screen = Screen();
-    for (int i = screen->FormCount() - 1; i >= 0; --i) {
-        TCustomForm* form = screen->Forms(i);
-        if (form && form->ScreenSnap())
-            instances.append(form);
-    }
-    for (const QPointer<TCustomForm>& form : instances) {
-        try {
-            if (form)
-                form->Free();
-        } catch (...) {
-        }
-    }
+    vnReleaseAllInstances();
 }
