@@ -1,10 +1,13 @@
 // The life of a live instance as its own operations move it: created, live, busy, expired,
-// released; what a release gives back; and which form's state an embedded form's answers use.
+// released; what a release gives back; which form's state an embedded form's answers use; and
+// what an application's page requests do to the next answer.
 #include "engineFixture.h"
 
 #include "engine/vnInstanceLimits.h"
+#include "engine/vnInstances.h"
 #include "engine/vnLiveInstance.h"
 #include "engine/vnModuleRegistry.h"
+#include "engine/vnPage.h"
 #include "vnBase.h"
 #include "vnGlobals.h"
 #include "vnVcl.h"
@@ -214,5 +217,36 @@ TEST_F(EngineTest, HostFormOfEmbeddedForms)
         EXPECT_EQ(instance.OwnerOrSelf().Form(), c.OwnerOrSelf ? c.OwnerOrSelf : form) << c.Name;
         if (form != &main && !form->Owner())
             delete form;
+    }
+}
+
+// What an application asks of its page through vorna/vnPageRequests.h reaches the next answer.
+TEST_F(EngineTest, PageRequestsReachTheNextAnswer)
+{
+    struct TCase
+    {
+        const char* Name;
+        std::function<void(TCustomForm*)> Ask;
+        std::function<bool(const QString&)> Answered;
+    };
+    const TCase cases[] = {
+        {"nothing asked", [](TCustomForm*) {}, [](const QString& o) { return o == vnTestUpdate(QString()); }},
+        {"a control's state again",
+         [](TCustomForm* F) { vnResendState(qobject_cast<TControl*>(F->FindComponent(QStringLiteral("Label1")))); },
+         [](const QString& o) { return o.contains(QLatin1String(" this.label1__cap=")); }},
+        {"a script", [](TCustomForm* F) { vnQueueScript(F, QStringLiteral("queued();")); },
+         [](const QString& o) { return o == vnTestUpdate(QStringLiteral("queued();")); }},
+        {"a full render", [](TCustomForm* F) { vnRequestFullRender(F); },
+         [](const QString& o) { return o.contains(QLatin1String("new Profile().$mount(")); }},
+    };
+    for (const TCase& c : cases) {
+        const qint64 h = NewInstance();
+        TCustomForm* F = Form(h);
+        ASSERT_NE(F, nullptr) << c.Name;
+        TVNLiveInstance(F).ClearQueuedScript();
+        const TJson before = vnActionSnapshot(F);
+        c.Ask(F);
+        const QString answer = MakeUpdateResponse(F, before);
+        EXPECT_TRUE(c.Answered(answer)) << c.Name << ": " << answer.left(300).toStdString();
     }
 }
