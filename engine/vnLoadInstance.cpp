@@ -1,5 +1,6 @@
 #include "vnLoadInstance.h"
 
+#include "vnEngineHost.h"
 #include "vnHotUpdate.h"
 #include "vnInstanceLimits.h"
 #include "vnLiveInstance.h"
@@ -7,7 +8,6 @@
 #include "vnModuleRegistry.h"
 #include "vnProcessData.h"
 
-#include "MainForm.h"
 #include "accounts/vnPools.h"
 #include "vnGlobals.h"
 #include "vnHint.h"
@@ -225,8 +225,8 @@ TVNInstanceLoad LoadInstance(const QString& AName, const TJson& AFacts, TVNCreat
     vnDebugMsg(AKind == TVNCreation::Document ? QStringLiteral("2 vnSetProp Success.")
                                               : QStringLiteral("3 vnSetProp Success."));
 
-    if (MainForm && MainForm->Panel_Forms)
-        form->SetParentWindow(MainForm->Panel_Forms->Handle());
+    if (TWinControl* parent = vnEngineHost().InstanceParent)
+        form->SetParentWindow(parent->Handle());
     vnDebugMsg(AKind == TVNCreation::Document ? QStringLiteral("3 Hide Form Success.")
                                               : QStringLiteral("4 Hide Form Success."));
 

@@ -1,9 +1,9 @@
 #include "vnPage.h"
 
+#include "vnEngineHost.h"
 #include "vnInstances.h"
 #include "vnLiveInstance.h"
 
-#include "MainForm.h"
 #include "vnActions.h"
 #include "vnFormToHtml.h"
 #include "vnGlobals.h"
@@ -17,19 +17,12 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSaveFile>
-#include <QTabWidget>
 
 #include <algorithm>
 #include <iterator>
 #include <utility>
 
 namespace {
-
-bool debugTabShown()
-{
-    return MainForm && MainForm->PageControl && MainForm->TabSheet_Debug
-        && MainForm->PageControl->currentWidget() == MainForm->TabSheet_Debug;
-}
 
 // UTF-8 with a byte-order mark; the generator already ends every line with CR LF, and the copy
 // holds exactly the page sent (a line break inside a line stays as it is).
@@ -181,7 +174,7 @@ QString BuildPage(TCustomForm* AForm, int AShuntFlag)
     vnDebugMsg(QStringLiteral("8 After vnFormToHtml."));
     page = vnFillPageMarkers(page, AForm, AShuntFlag);
     vnDebugMsg(QStringLiteral("9 After StringReplace."));
-    if (debugTabShown()) {
+    if (vnEngineHost().SaveDebugPages) {
         saveTempPage(page);
         vnDebugMsg(QStringLiteral("10 After SaveToFile."));
     }

@@ -1,16 +1,16 @@
 // The interaction messages and request texts of the application engine, dispatched in-process
-// the way the HTTP front end hands them over: the real main window (offscreen), a real test
+// the way the HTTP front end hands them over: the real host without a window, a real test
 // application with its renderer modules loaded from disk, and one live instance that messages
 // address. "$I" in an input stands for that instance's client id, so the corpus can reach every
 // handler. Instances an input creates are freed afterwards, so memory stays flat.
-#include "MainForm.h"
+#include "vnHost.h"
 #include "engine/vnInstances.h"
-#include "engine/vnModuleRegistry.h"
+#include "engine/vnLiveInstance.h"
 #include "engine/vnProcessData.h"
 #include "vnBase.h"
 #include "vnVcl.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QPointer>
@@ -60,20 +60,12 @@ QString newInstance()
 void freeOthers()
 {
     QList<QPointer<TCustomForm>> others;
-    TScreen* screen = Screen();
-    for (int i = screen->FormCount() - 1; i >= 0; --i) {
-        TCustomForm* form = screen->Forms(i);
-        if (form && form->ScreenSnap() && QString::number(qint64(form->Handle())) != gKeptId)
-            others.append(form);
-    }
-    for (const QPointer<TCustomForm>& form : others) {
-        if (!form)
-            continue;
-        const quint64 module = quint64(form->HelpContext());
-        form->Free();
-        if (module != 0)
-            vnReleaseModule(module);
-    }
+    const QList<TCustomForm*> forms = Screen()->FormList();
+    for (qsizetype i = forms.size() - 1; i >= 0; --i)
+        if (TVNLiveInstance(forms.at(i)).IsLive() && QString::number(qint64(forms.at(i)->Handle())) != gKeptId)
+            others.append(forms.at(i));
+    for (const QPointer<TCustomForm>& form : others)
+        TVNLiveInstance(form).Release();
 }
 
 } // namespace
@@ -85,15 +77,15 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     static int argc = 1;
     static char name[] = "fuzz_message";
     static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
+    new QCoreApplication(argc, argv);
 
     gDir = new QTemporaryDir;
     const QString dir = gDir->path() + QLatin1Char('/');
     copyModules(QStringLiteral(VN_FUZZ_MODULES_DIR "/apps"), dir + QLatin1String("apps"));
     copyModules(QStringLiteral(VN_FUZZ_MODULES_DIR "/vcls"), dir + QLatin1String("vcls"));
     QDir().mkpath(dir + QLatin1String("dist"));
-    new TMainForm(dir, {});
+    // The host without a window gives the engine its settings and the parent of live instances.
+    (new TVNHost(dir, {}))->Open();
     gAppDir = dir;
     gErrorHtml = QStringLiteral("<html>error page</html>");
     gUploadDir = QStringLiteral("upload/");

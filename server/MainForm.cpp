@@ -1,15 +1,14 @@
 #include "MainForm.h"
 
 #include "vnDebugLog.h"
-#include "vnFileListBox.h"
 #include "vnGlobals.h"
+#include "vnHost.h"
 #include "vnLog.h"
-#include "vnMsgMonitor.h"
-#include "http/vnHttpServer.h"
 #include "vnVcl.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QDesktopServices>
 #include <QDir>
 #include <QHBoxLayout>
@@ -38,12 +37,6 @@ namespace {
 
 // Lines kept in the Debug tab; the oldest go first beyond this.
 constexpr int kMaxLogLines = 100000;
-
-void debugSink(const QString& msg)
-{
-    if (MainForm)
-        MainForm->AddDebugMsg(msg);
-}
 
 QWidget* panel(const QString& name, QWidget* parent)
 {
@@ -93,15 +86,20 @@ int argInt(const QStringList& args, int index, int def)
 } // namespace
 
 TMainForm::TMainForm(const QString& appDir, const QStringList& args, QWidget* parent)
+    : TMainForm(new TVNHost(appDir, args), args, parent)
+{
+    FOwnsHost = true;
+}
+
+TMainForm::TMainForm(TVNHost* host, const QStringList& args, QWidget* parent)
     : QMainWindow(parent)
-    , FAppDir(appDir)
+    , FHost(host)
     , FArgs(args)
 {
     MainForm = this;
     setObjectName(QStringLiteral("MainForm"));
     // Modules reach AddDebugMsg, SendWMMsg and SendMsgToForm through the application object.
     Application()->SetMainForm(this);
-    FMirrorDebug = vnDebugFromEnvironment();
 
     FConfirm = [this](const QString& text) {
         QMessageBox box(QMessageBox::Question, QStringLiteral("Vorna Server"), text,
@@ -112,7 +110,7 @@ TMainForm::TMainForm(const QString& appDir, const QStringList& args, QWidget* pa
     FTerminate = [] { Application()->Terminate(); };
 
     BuildControls();
-    vnSetDebugSink(&debugSink);
+    AttachHost();
     FormCreate();
 }
 
@@ -120,13 +118,50 @@ TMainForm::~TMainForm()
 {
     FormDestroy();
     StringGrid_Account->viewport()->removeEventFilter(this);
-    delete Panel_Forms;
-    Panel_Forms = nullptr;
+    if (FOwnsHost)
+        delete FHost;
+    FHost = nullptr;
     if (MainForm == this) {
-        vnSetDebugOn(false);
-        vnSetDebugSink(nullptr);
+        if (Application()->MainForm() == this)
+            Application()->SetMainForm(nullptr);
         MainForm = nullptr;
     }
+}
+
+// The window follows the host's reports; the host's objects keep their designer names here.
+void TMainForm::AttachHost()
+{
+    Panel_Forms = FHost->InstanceParent();
+    Timer_Init = FHost->Timer_Init;
+    Timer_Manager = FHost->Timer_Manager;
+    FHost->FWindowCount = [] {
+        int windows = 0;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (qobject_cast<QMainWindow*>(widget) || qobject_cast<QDialog*>(widget))
+                ++windows;
+        return windows;
+    };
+    connect(FHost, &TVNHost::logLine, Memo_msg, &QPlainTextEdit::appendPlainText);
+    connect(FHost, &TVNHost::informed, this, &TMainForm::ShowInfoMessage);
+    connect(FHost, &TVNHost::discoveryStarted, this, [this] {
+        Panel_Title->setText(QStringLiteral("Component Loading ......"));
+        Panel_Progress->show();
+        Panel_Progress->raise();
+    });
+    connect(FHost, &TVNHost::discoveryProgress, this, &TMainForm::ShowDiscoveryProgress);
+    connect(FHost, &TVNHost::discoveryFinished, this, &TMainForm::ShowApplications);
+    connect(FHost, &TVNHost::listening, this, &TMainForm::ShowListening);
+    connect(FHost, &TVNHost::housekeeping, this, &TMainForm::ShowHousekeeping);
+    connect(FHost, &TVNHost::quitRequested, this, [this] {
+        SetTag(999);
+        FormClose();
+        if (FTerminate)
+            FTerminate();
+    });
+    connect(FHost, &TVNHost::closeRequested, this, [this] {
+        SetTag(999);
+        close();
+    });
 }
 
 // --- controls ---
@@ -158,11 +193,6 @@ void TMainForm::BuildControls()
     layout->addWidget(PageControl, 1);
     connect(PageControl, &QTabWidget::currentChanged, this, [this] { UpdateDebugSwitch(); });
 
-    // Live instances (forms of the component library) are parented here; it is never shown.
-    Panel_Forms = new TPanel(nullptr);
-    Panel_Forms->SetName(QStringLiteral("Panel_Forms"));
-    Panel_Forms->SetVisible(false);
-
     Panel_Progress = panel(QStringLiteral("Panel_Progress"), central);
     Panel_Progress->resize(300, 137);
     Panel_Progress->setAutoFillBackground(true);
@@ -178,21 +208,6 @@ void TMainForm::BuildControls()
     Panel_Progress->hide();
 
     setCentralWidget(central);
-
-    FileListBox_Vcls = new TFileListBox(QStringLiteral("FileListBox_Vcls"), this);
-    FileListBox_Apps = new TFileListBox(QStringLiteral("FileListBox_Apps"), this);
-    FileListBox_publics = new TFileListBox(QStringLiteral("FileListBox_publics"), this);
-
-    Timer_Init = new QTimer(this);
-    Timer_Init->setObjectName(QStringLiteral("Timer_Init"));
-    Timer_Init->setInterval(500);
-    Timer_Init->setSingleShot(true);
-    connect(Timer_Init, &QTimer::timeout, this, &TMainForm::Timer_InitTimer);
-
-    Timer_Manager = new QTimer(this);
-    Timer_Manager->setObjectName(QStringLiteral("Timer_Manager"));
-    Timer_Manager->setInterval(10000);
-    connect(Timer_Manager, &QTimer::timeout, this, &TMainForm::Timer_ManagerTimer);
 
     BuildTray();
     resize(784, 441);
@@ -369,44 +384,19 @@ void TMainForm::BuildTray()
 
 void TMainForm::FormCreate()
 {
-    gAppDir = QDir::fromNativeSeparators(FAppDir);
-    if (!gAppDir.endsWith(QLatin1Char('/')))
-        gAppDir += QLatin1Char('/');
-    gShuntFlag = 0;
-    // The locale formats (short date "yyyy-MM-dd", time "HH:mm:ss") are the process's own: the
-    // pieces that format dates use them directly and nothing is written to the user's settings.
-
     setWindowTitle(gTitle);
-    PageControl->setCurrentWidget(FMirrorDebug ? TabSheet_Debug : TabSheet_Apps);
+    PageControl->setCurrentWidget(FHost->MirrorDebug() ? TabSheet_Debug : TabSheet_Apps);
     UpdateDebugSwitch();
 
-    QDir().mkpath(gAppDir + QStringLiteral("apps"));
-
-    FConfigResult = vnApplyConfig();
-    for (const QString& problem : FConfigResult.problems)
-        ReportProblem(problem);
-    if (FConfigResult.migrated)
-        AddDebugMsg(FConfigResult.saved ? QStringLiteral("config.json: \"connectionstring\" moved to the account \"default\" and saved.")
-                                        : QStringLiteral("config.json: \"connectionstring\" used as the account \"default\"; the file is left untouched."));
-    if (FConfigResult.state != TConfigState::Absent) {
+    FHost->Open();
+    if (FHost->ConfigResult().state != TConfigState::Absent) {
         SpinEdit_Port->setValue(gPort);
         if (vnConfigSimple() == 1) {
             SpeedButton_demos->hide();
             SpeedButton_Doc->hide();
         }
-        BuildAccountPools();
+        FillAccountGrid();
     }
-
-    gStartTime = QDateTime::currentDateTime();
-
-    QDir().mkpath(gAppDir + QStringLiteral("apps"));
-    QDir().mkpath(gAppDir + QStringLiteral("publics"));
-    FileListBox_Apps->Directory = gAppDir + QStringLiteral("apps");
-    FileListBox_publics->Directory = gAppDir + QStringLiteral("publics");
-    FileListBox_Apps->Update();
-    FileListBox_publics->Update();
-
-    QDir::setCurrent(gAppDir);
 }
 
 void TMainForm::FormShow()
@@ -416,26 +406,20 @@ void TMainForm::FormShow()
     FInitialized = true;
     Label_Version->setText(QStringLiteral("[ D13 ]"));
     ApplyCommandLine();
+    FHost->Start();
     SpinEdit_Port->setValue(gPort);
-    OpenManagerChannel();
-    Timer_Init->start();
-    Timer_Manager->start();
 }
 
 void TMainForm::ApplyCommandLine()
 {
+    // The port and the shunt flag are the host's; the window takes its place and size.
     const int count = int(FArgs.size());
-    if (count < 1 || count == 4 || count > 6)
-        return;
-    gPort = argInt(FArgs, 0, 9000);
-    if (count < 3)
+    if (count < 3 || count == 4 || count > 6)
         return;
     move(argInt(FArgs, 1, x()), argInt(FArgs, 2, y()));
     if (count < 5)
         return;
     resize(argInt(FArgs, 3, width()), argInt(FArgs, 4, height()));
-    if (count == 6)
-        gShuntFlag = argInt(FArgs, 5, -1);
 }
 
 bool TMainForm::FormCloseQuery()
@@ -460,8 +444,7 @@ void TMainForm::FormClose()
         QThread::msleep(10);
         QCoreApplication::processEvents();
         QThread::msleep(10);
-        delete FHttpServer;
-        FHttpServer = nullptr;
+        FHost->CloseListener();
     } catch (...) {
     }
 }
@@ -471,9 +454,7 @@ void TMainForm::FormDestroy()
     if (FClosed)
         return;
     FClosed = true;
-    Timer_Manager->stop();
-    FreeLiveInstances();
-    UnloadRenderers();
+    FHost->Shutdown();
 }
 
 void TMainForm::FormResize()
@@ -528,31 +509,27 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
 
 int TMainForm::StartServer()
 {
-    try {
-        if (!FHttpServer) {
-            FHttpServer = new TVNHttpServer(this);
-            FHttpServer->setObjectName(QStringLiteral("HttpServer1"));
-            FHttpServer->SetDocRoot(gAppDir);
-            AttachHttpHandlers();
-        }
-        if (gPort < 1 || gPort > 65535)
-            return -1;
-        return FHttpServer->Start(quint16(gPort)) ? 0 : -1;
-    } catch (const std::exception& e) {
-        ReportProblem(QStringLiteral("StartServer: %1").arg(QString::fromLocal8Bit(e.what())));
-    } catch (...) {
-    }
-    return -1;
+    return FHost->StartServer();
+}
+
+TVNHttpServer* TMainForm::HttpServer() const
+{
+    return FHost->HttpServer();
+}
+
+const TConfigResult& TMainForm::ConfigResult() const
+{
+    return FHost->ConfigResult();
 }
 
 void TMainForm::SpeedButton_StartClick()
 {
     gPort = SpinEdit_Port->value();
-    if (StartServer() != 0) {
-        ShowInfoMessage(QStringLiteral("启动失败! 请检查端口是否被占用!"));
-        return;
-    }
-    AddDebugMsg(QStringLiteral("Vorna Server listening on port %1").arg(gPort));
+    FHost->Listen();
+}
+
+void TMainForm::ShowListening()
+{
     SpeedButton_Start->setEnabled(false);
     SpeedButton_Stop->setEnabled(true);
     SpinEdit_Port->setEnabled(false);
@@ -560,12 +537,10 @@ void TMainForm::SpeedButton_StartClick()
 
 void TMainForm::SpeedButton_StopClick()
 {
-    if (FHttpServer)
-        FHttpServer->Stop();
+    FHost->StopListening();
     SpeedButton_Start->setEnabled(true);
     SpeedButton_Stop->setEnabled(false);
     SpinEdit_Port->setEnabled(true);
-    Timer_Manager->stop();
 }
 
 void TMainForm::SpinEdit_PortChange()
@@ -573,9 +548,13 @@ void TMainForm::SpinEdit_PortChange()
     gPort = SpinEdit_Port->value();
 }
 
+// The host has already logged the text as a problem when it informs the window.
 void TMainForm::ShowInfoMessage(const QString& text)
 {
-    ReportProblem(text);
+    if (sender() != FHost) {
+        FHost->Inform(text);
+        return;
+    }
     auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("Vorna Server"), text, QMessageBox::Ok, this);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::NonModal);
@@ -661,26 +640,17 @@ void TMainForm::ListView_AppsDblClick()
 
 void TMainForm::UpdateDebugSwitch()
 {
-    vnSetDebugOn(FMirrorDebug || PageControl->currentWidget() == TabSheet_Debug);
+    FHost->SetDebugShown(PageControl->currentWidget() == TabSheet_Debug);
 }
 
 void TMainForm::AddDebugMsg(const QString& AMsg)
 {
-    const bool shown = PageControl->currentWidget() == TabSheet_Debug;
-    if (!shown && !FMirrorDebug)
-        return;
-    const QString line = vnDebugLine(QDateTime::currentDateTime(), AMsg);
-    if (FMirrorDebug)
-        vnWriteStderrLine(line);
-    if (shown)
-        Memo_msg->appendPlainText(line);
+    FHost->AddDebugMsg(AMsg);
 }
 
 void TMainForm::ReportProblem(const QString& text)
 {
-    const QString line = vnDebugLine(QDateTime::currentDateTime(), text);
-    vnWriteStderrLine(line);
-    Memo_msg->appendPlainText(line);
+    FHost->ReportProblem(text);
 }
 
 void TMainForm::SpeedButton_ClearClick()
@@ -690,5 +660,67 @@ void TMainForm::SpeedButton_ClearClick()
 
 void TMainForm::SendWMMsg(const QString& AMsg)
 {
-    vnSendToMsgMonitor(AMsg);
+    FHost->SendWMMsg(AMsg);
+}
+
+int TMainForm::SendMsgToForm(quint64 AHandle, const QString& AMsg)
+{
+    return FHost->SendMsgToForm(AHandle, AMsg);
+}
+
+void TMainForm::SendManagerStatus()
+{
+    FHost->SendManagerStatus();
+}
+
+// --- what the host reports ---
+
+void TMainForm::Timer_InitTimer()
+{
+    FHost->Discover();
+}
+
+void TMainForm::Timer_ManagerTimer()
+{
+    FHost->HousekeepingTick();
+}
+
+void TMainForm::ShowDiscoveryProgress(int AIndex, int ACount)
+{
+    ProgressBar->setRange(0, qMax(0, ACount - 1));
+    ProgressBar->setValue(AIndex);
+}
+
+void TMainForm::ShowApplications(const QStringList& ANames)
+{
+    ListView_Apps->clear();
+    for (const QString& name : ANames)
+        new QListWidgetItem(style()->standardIcon(QStyle::SP_FileIcon), name, ListView_Apps);
+    Panel_Progress->hide();
+}
+
+namespace {
+
+QString uptimeText(qint64 ASeconds)
+{
+    if (ASeconds < 60)
+        return QStringLiteral("last %1 secs").arg(ASeconds);
+    if (ASeconds < 3600)
+        return QStringLiteral("last %1 mins").arg(ASeconds / 60);
+    return QStringLiteral("last ") + QString::asprintf("%.1f", double(ASeconds) / 3600.0) + QStringLiteral(" hours");
+}
+
+QString countCaption(int AWindowWidth, int ALiveCount)
+{
+    if (AWindowWidth <= 400)
+        return QStringLiteral("Count : %1").arg(ALiveCount);
+    return gTitle + QStringLiteral(" --- Count : %1").arg(ALiveCount);
+}
+
+} // namespace
+
+void TMainForm::ShowHousekeeping(int ALiveCount, qint64 AUptimeSeconds)
+{
+    setWindowTitle(countCaption(width(), ALiveCount));
+    Label_Hours->setText(uptimeText(AUptimeSeconds));
 }

@@ -1,5 +1,6 @@
-// The server's main window: tool bar with Start/Stop and the port editor, the application list,
-// the debug log and the account grid, a tray icon, and the process start-up steps.
+// The server's main window: a view of the host (server/vnHost.h) with the tool bar (Start/Stop and
+// the port editor), the application list, the debug log, the account grid and a tray icon. The
+// host does the serving; the window shows what it reports and hands it the operator's commands.
 #pragma once
 
 #include "vnConfig.h"
@@ -21,8 +22,8 @@ class QTabWidget;
 class QTableWidget;
 class QTimer;
 class QToolButton;
-class TFileListBox;
 class TPanel;
+class TVNHost;
 class TVNHttpServer;
 
 class TMainForm : public QMainWindow
@@ -31,9 +32,11 @@ class TMainForm : public QMainWindow
     Q_PROPERTY(int Tag READ Tag WRITE SetTag)
 
 public:
-    // appDir: the program folder (the executable's folder in the real program);
-    // args: the positional command-line arguments, without the program name.
+    // A window with a host of its own. appDir: the program folder (the executable's folder in
+    // the real program); args: the positional command-line arguments, without the program name.
     TMainForm(const QString& appDir, const QStringList& args, QWidget* parent = nullptr);
+    // A window over a host that is not opened yet (the window opens it once it listens to it).
+    TMainForm(TVNHost* host, const QStringList& args, QWidget* parent = nullptr);
     ~TMainForm() override;
 
     // The window tag: 999 marks the window to close for good; otherwise the window state
@@ -41,12 +44,13 @@ public:
     int Tag() const { return FTag; }
     void SetTag(int tag) { FTag = tag; }
 
+    TVNHost* Host() const { return FHost; }
     // 0 when the listener runs, -1 when it cannot be started.
     int StartServer();
-    TVNHttpServer* HttpServer() const { return FHttpServer; }
+    TVNHttpServer* HttpServer() const;
 
     // Result of reading config.json at creation.
-    const TConfigResult& ConfigResult() const { return FConfigResult; }
+    const TConfigResult& ConfigResult() const;
 
     // Shown as a non-modal box centred on the screen (it never blocks the server), and logged.
     void ShowInfoMessage(const QString& text);
@@ -91,15 +95,12 @@ public:
     QToolButton* SpeedButton_AccountEdit = nullptr;
     QToolButton* SpeedButton_AccountDelete = nullptr;
     QWidget* TabSheet_Help = nullptr;
-    TPanel* Panel_Forms = nullptr;             // parent of every live instance, never shown
+    TPanel* Panel_Forms = nullptr;             // the host's parent of every live instance, never shown
     QWidget* Panel_Progress = nullptr;
     QLabel* Panel_Title = nullptr;
     QProgressBar* ProgressBar = nullptr;
-    TFileListBox* FileListBox_Vcls = nullptr;
-    TFileListBox* FileListBox_Apps = nullptr;
-    TFileListBox* FileListBox_publics = nullptr;
-    QTimer* Timer_Init = nullptr;
-    QTimer* Timer_Manager = nullptr;
+    QTimer* Timer_Init = nullptr;              // the host's discovery timer
+    QTimer* Timer_Manager = nullptr;           // the host's housekeeping timer
     QSystemTrayIcon* TrayIcon = nullptr;
     QMenu* PopupMenu_Tray = nullptr;
     QAction* PopItem_Show = nullptr;
@@ -152,27 +153,28 @@ private:
     QWidget* BuildDebugTab();
     QWidget* BuildAccountTab();
     void BuildTray();
+    void AttachHost();
     void ApplyCommandLine();
     void ApplyAccountColumnWidth();
     void UpdateDebugSwitch();
     // Always kept in the log and written to standard error: problems the operator must see.
     void ReportProblem(const QString& text);
 
-    // Filled by the areas that own them (accounts, discovery, housekeeping, manager channel, HTTP).
-    void BuildAccountPools();
-    void SetupAccountTab();
-    void AttachHttpHandlers();
-    void OpenManagerChannel();
-    void FreeLiveInstances();
-    void UnloadRenderers();
+    // What the host reports.
+    void ShowHousekeeping(int ALiveCount, qint64 AUptimeSeconds);
+    void ShowDiscoveryProgress(int AIndex, int ACount);
+    void ShowApplications(const QStringList& ANames);
+    void ShowListening();
 
-    QString FAppDir;
+    // The Account tab (MainFormAccounts.cpp).
+    void FillAccountGrid();
+    void SetupAccountTab();
+
+    TVNHost* FHost = nullptr;
+    bool FOwnsHost = false;
     QStringList FArgs;
     int FTag = 0;
-    bool FMirrorDebug = false;
     bool FClosed = false;
-    TConfigResult FConfigResult;
-    TVNHttpServer* FHttpServer = nullptr;
 };
 
 // The one main window of the process (null before it is created and after it is destroyed).

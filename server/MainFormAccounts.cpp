@@ -1,11 +1,12 @@
-// The Account tab of the main window: the pools of every database account, the account grid and
-// its New, Edit and Delete buttons.
+// The Account tab of the main window: the account grid over the host's pools and its New, Edit
+// and Delete buttons.
 #include "MainForm.h"
 
 #include "accounts/Account.h"
 #include "accounts/vnAccountGrid.h"
 #include "accounts/vnPools.h"
 #include "vnGlobals.h"
+#include "vnHost.h"
 
 #include <QHBoxLayout>
 #include <QLayout>
@@ -14,14 +15,6 @@
 #include <QToolButton>
 
 namespace {
-
-// The pools live as a child of the main window, so they go when the window goes.
-TVNAccountPools* poolsOf(TMainForm* window)
-{
-    auto* pools = window->findChild<TVNAccountPools*>(QStringLiteral("AccountPools"),
-                                                      Qt::FindDirectChildrenOnly);
-    return pools ? pools : new TVNAccountPools(window);
-}
 
 TJson* accountList()
 {
@@ -77,9 +70,6 @@ int secretOf(const TJson& entry)
 
 void TMainForm::SetupAccountTab()
 {
-    // Without config.json no pool is built; modules still get a document listing no account.
-    gDbHandles = TJson::object();
-    gDbHandles["db"] = TJson::array();
     vnSetupAccountGrid(StringGrid_Account, 0);
     SpeedButton_AccountAdd = accountButton(Panel_Account, QStringLiteral("SpeedButton_AccountAdd"),
                                            QStringLiteral("New"), QStyle::SP_FileDialogNewFolder);
@@ -98,11 +88,10 @@ void TMainForm::SetupAccountTab()
     connect(SpeedButton_AccountDelete, &QToolButton::clicked, this, &TMainForm::SpeedButton_AccountDeleteClick);
 }
 
-void TMainForm::BuildAccountPools()
+// The pools are the host's; the grid shows them.
+void TMainForm::FillAccountGrid()
 {
-    TVNAccountPools* pools = poolsOf(this);
-    for (const QString& problem : vnBuildAccountPools(pools))
-        ReportProblem(problem);
+    TVNAccountPools* pools = FHost->Pools();
     const TJson* accounts = accountList();
     const int count = accountCount();
     StringGrid_Account->setRowCount(count);
@@ -124,7 +113,7 @@ void TMainForm::SpeedButton_AccountAddClick()
     // The dialog appended one entry: it gets its pool, opened whatever "enabled" says.
     const int n = count - 1;
     const TJson& entry = (*accounts)[size_t(n)];
-    TVNAccountPools* pools = poolsOf(this);
+    TVNAccountPools* pools = FHost->Pools();
     try {
         pools->append(entry);
         pools->openAccount(n);
@@ -155,7 +144,7 @@ void TMainForm::SpeedButton_AccountEditClick()
     // The pool keeps the definition it was built with; only its state and the row are refreshed.
     if (accountCount() < r)
         return;
-    TVNAccountPools* pools = poolsOf(this);
+    TVNAccountPools* pools = FHost->Pools();
     pools->openAccount(r - 1);
     vnFillAccountRow(StringGrid_Account, r - 1, r - 1, (*accountList())[size_t(r - 1)],
                      pools->connected(r - 1), pools->problem(r - 1));
@@ -177,6 +166,6 @@ void TMainForm::SpeedButton_AccountDeleteClick()
     QString error;
     if (!vnSaveConfig(&error))
         ShowInfoMessage(QStringLiteral("config.json cannot be saved: ") + error);
-    poolsOf(this)->remove(d);
+    FHost->Pools()->remove(d);
     StringGrid_Account->removeRow(d);
 }

@@ -1,42 +1,85 @@
 // VornaServer: the web-application server's executable.
+//
+//   VornaServer [--headless] [port [left top [width height [shunt flag]]]]
+//
+// The main window is the default; --headless runs the same server without any window (servers,
+// containers, machines without a display).
 #include "MainForm.h"
 #include "accounts/Account.h"
 #include "accounts/vnDM.h"
+#include "vnHost.h"
+#include "vnQtMessages.h"
 #include "vnServerApplication.h"
 #include "vnVcl.h"
 
 #include <QApplication>
 #include <QNetworkProxy>
 #include <cstdlib>
+#include <cstring>
 #include <unistd.h>
 
-int main(int argc, char* argv[])
+namespace {
+
+// Settings every start shares, after the application object exists.
+void setUpProcess()
 {
-    // The non-glib dispatcher serves small requests markedly faster.
-    qputenv("QT_NO_GLIB", "1");
-    // The restart program (vnsaux), started by the "__restart" command, learns which server to restart.
-    qputenv("VORNA_SERVER_PID", QByteArray::number(qint64(::getpid())));
+    QCoreApplication::setApplicationName(QStringLiteral("Vorna Server"));
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Vorna Server"));
+    // Hidden in the tray the window is not closed; only Exit ends the program.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    // Keeps Qt Network from starting its proxy-lookup thread: the process stays on one thread.
+    QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+    Application()->SetTitle(QStringLiteral("Vorna Server"));
+}
+
+QStringList positionalArguments()
+{
+    QStringList args = QCoreApplication::arguments();
+    args.removeFirst();
+    args.removeAll(QStringLiteral("--headless"));
+    return args;
+}
+
+int runHeadless(int argc, char* argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    TVNHeadlessApplication app(argc, argv);
+    setUpProcess();
+
+    DM = new TDM();
+    auto* host = new TVNHost(QCoreApplication::applicationDirPath(), positionalArguments());
+    // Modules reach AddDebugMsg, SendWMMsg and SendMsgToForm through the application object.
+    Application()->SetMainForm(host);
+    const auto end = [host] {
+        host->CloseListener();
+        Application()->Terminate();
+    };
+    QObject::connect(host, &TVNHost::quitRequested, end);
+    QObject::connect(host, &TVNHost::closeRequested, end);
+    host->Open();
+    host->Start();
+
+    const int code = app.exec();
+
+    Application()->SetMainForm(nullptr);
+    delete host;
+    delete DM;
+    DM = nullptr;
+    return code;
+}
+
+int runWithWindow(int argc, char* argv[])
+{
     // Servers and CI have no display: run on the offscreen platform there.
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
         && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
-    // Catches what module code throws from slots and timers (see vnServerApplication.h).
     TVNServerApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Vorna Server"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Vorna Server"));
-    // Hidden in the tray the window is not closed; only Exit ends the program.
-    QApplication::setQuitOnLastWindowClosed(false);
-    // Keeps Qt Network from starting its proxy-lookup thread: the process stays on one thread.
-    QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
-
-    Application()->SetTitle(QStringLiteral("Vorna Server"));
-
-    QStringList args = QApplication::arguments();
-    args.removeFirst();
+    setUpProcess();
 
     DM = new TDM();
-    MainForm = new TMainForm(QApplication::applicationDirPath(), args);
+    MainForm = new TMainForm(QCoreApplication::applicationDirPath(), positionalArguments());
     Form_Account = new TForm_Account(MainForm);
     MainForm->show();
 
@@ -48,4 +91,21 @@ int main(int argc, char* argv[])
     delete DM;
     DM = nullptr;
     return code;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    // The non-glib dispatcher serves small requests markedly faster.
+    qputenv("QT_NO_GLIB", "1");
+    // The restart program (vnsaux), started by the "__restart" command, learns which server to restart.
+    qputenv("VORNA_SERVER_PID", QByteArray::number(qint64(::getpid())));
+    vnRouteQtMessages();
+
+    bool headless = false;
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--headless") == 0)
+            headless = true;
+    return headless ? runHeadless(argc, argv) : runWithWindow(argc, argv);
 }

@@ -4,8 +4,6 @@
 
 #include <QEvent>
 
-#include <exception>
-
 namespace {
 
 QString receiverText(const QObject* AReceiver, const QEvent* AEvent)
@@ -18,17 +16,11 @@ QString receiverText(const QObject* AReceiver, const QEvent* AEvent)
 
 } // namespace
 
-TVNServerApplication::TVNServerApplication(int& argc, char** argv) : QApplication(argc, argv) {}
-
-bool TVNServerApplication::notify(QObject* AReceiver, QEvent* AEvent)
+void vnLogEscapedException(QObject* AReceiver, QEvent* AEvent, const std::exception* AError)
 {
-    try {
-        return QApplication::notify(AReceiver, AEvent);
-    } catch (const std::exception& e) {
+    if (AError)
         vnDebugMsg(QStringLiteral(" -> exception in an event handler (%1): %2")
-                       .arg(receiverText(AReceiver, AEvent), QString::fromLocal8Bit(e.what())));
-    } catch (...) {
+                       .arg(receiverText(AReceiver, AEvent), QString::fromLocal8Bit(AError->what())));
+    else
         vnDebugMsg(QStringLiteral(" -> exception in an event handler (%1)").arg(receiverText(AReceiver, AEvent)));
-    }
-    return false;
 }

@@ -1,11 +1,11 @@
 // What live instances cost: resident memory per instance and the time of one `event` message
-// with few and with many live instances. Runs the real main window offscreen, a small real
+// with few and with many live instances. Runs the real host (no window), a small real
 // application module and renderer modules, all in one process on one thread.
 //
 //   vorna_bench_instances [instances=1000] [events per round=2000]
 //
 // Event times are the best of five rounds.
-#include "MainForm.h"
+#include "vnHost.h"
 #include "engine/vnModuleRegistry.h"
 #include "engine/vnProcessData.h"
 #include "vnBase.h"
@@ -13,7 +13,7 @@
 #include "vnVars.h"
 #include "vnVcl.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -112,8 +112,7 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_NO_GLIB", "1");
-    QApplication app(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
+    QCoreApplication app(argc, argv);
     const int instances = argc > 1 ? qMax(20, atoi(argv[1])) : 1000;
     const int events = argc > 2 ? qMax(100, atoi(argv[2])) : 2000;
 
@@ -122,7 +121,8 @@ int main(int argc, char** argv)
     copyModules(QStringLiteral(VN_INST_MODULES_DIR "/apps"), root + QLatin1String("apps"));
     copyModules(QStringLiteral(VN_INST_MODULES_DIR "/vcls"), root + QLatin1String("vcls"));
     QDir().mkpath(root + QLatin1String("dist"));
-    new TMainForm(root, {});
+    auto* host = new TVNHost(root, {});
+    host->Open();
     gAppDir = root;
     vnLoadRenderers(root + QLatin1String("vcls"));
     vnSetDebugOn(false);
@@ -152,12 +152,12 @@ int main(int argc, char** argv)
 
     // A housekeeping tick that finds nothing to free, then one that frees everything.
     clock.restart();
-    MainForm->Timer_ManagerTimer();
+    host->HousekeepingTick();
     const double tickMicros = clock.nsecsElapsed() / 1000.0;
     for (qint64 h : handles)
         vnFindForm(h)->SetSnapBuffer(-1);
     clock.restart();
-    MainForm->Timer_ManagerTimer();
+    host->HousekeepingTick();
     const double freeMicros = clock.nsecsElapsed() / 1000.0;
     const qint64 rssFreed = residentBytes();
 
@@ -172,7 +172,6 @@ int main(int argc, char** argv)
     std::printf("housekeeping tick, %d live: %.0f us; freeing all %d: %.0f us (%d forms left)\n", instances,
                 tickMicros, instances, freeMicros, Screen()->FormCount());
 
-    delete MainForm;
-    vnUnloadRenderers();
+    delete host;
     return 0;
 }

@@ -1,7 +1,8 @@
 #include "engineFixture.h"
 
-#include "MainForm.h"
+#include "engine/vnEngineHost.h"
 #include "engine/vnInstances.h"
+#include "vnConfig.h"
 #include "vnBase.h"
 #include "vnVcl.h"
 
@@ -13,6 +14,7 @@
 namespace {
 
 QTemporaryDir* gDir = nullptr;
+TPanel* gInstanceParent = nullptr;
 QStringList gLines;
 
 void captureSink(const QString& AMsg)
@@ -38,8 +40,13 @@ void TEngineEnvironment::SetUp()
     copyModules(QStringLiteral(VN_ENGINE_MODULES_DIR "/vcls"), dir + QLatin1String("vcls"));
     QDir().mkpath(dir + QLatin1String("dist"));
 
-    new TMainForm(dir, {});
+    // The engine alone: no window, no host; it learns its parent of instances as a host tells it.
     gAppDir = dir;
+    vnApplyConfig();
+    gStartTime = QDateTime::currentDateTime();
+    gInstanceParent = new TPanel(nullptr);
+    vnEngineHost().InstanceParent = gInstanceParent;
+    QDir::setCurrent(dir);
     gErrorHtml = QStringLiteral("<html>error page</html>");
     gUploadDir = QStringLiteral("upload/");
     gShuntFlag = 7;
@@ -51,7 +58,9 @@ void TEngineEnvironment::SetUp()
 void TEngineEnvironment::TearDown()
 {
     vnSetDebugSink(nullptr);
-    delete MainForm;
+    vnEngineHost() = TVNEngineHost();
+    delete gInstanceParent;
+    gInstanceParent = nullptr;
     vnUnloadRenderers();
     delete gDir;
     gDir = nullptr;
@@ -161,4 +170,9 @@ QString vnTestUpdate(const QString& AScript)
     answer["m"] = "update";
     answer["o"] = vnU8(AScript);
     return vnJsonToText(answer);
+}
+
+TPanel* vnTestInstanceParent()
+{
+    return gInstanceParent;
 }

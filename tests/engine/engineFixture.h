@@ -1,6 +1,6 @@
 // The engine tests' world: one temporary program folder with the test application and renderer
-// modules copied in, the real main window, the renderer table loaded from <folder>/vcls, and the
-// debug log captured.
+// modules copied in, no window and no host (only the parent of live instances a host would give
+// the engine), the renderer table loaded from <folder>/vcls, and the debug log captured.
 #pragma once
 
 #include "engine/vnProcessData.h"
@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 class TCustomForm;
+class TPanel;
 
 class TEngineEnvironment : public testing::Environment
 {
@@ -21,6 +22,8 @@ public:
 
 // The program folder (ends in "/").
 QString vnTestDir();
+// The parent the engine gives every live instance.
+TPanel* vnTestInstanceParent();
 
 // The debug lines since the last clear.
 QStringList& vnTestLog();

@@ -1,16 +1,13 @@
-// The engine tests run the real main window: an application object on the offscreen platform
-// comes before any widget.
+// The engine runs without any window: a core application object is all it needs.
 #include "engineFixture.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_NO_GLIB", "1");
-    QApplication app(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
+    QCoreApplication app(argc, argv);
     testing::InitGoogleTest(&argc, argv);
     testing::AddGlobalTestEnvironment(new TEngineEnvironment);
     return RUN_ALL_TESTS();

@@ -2,7 +2,7 @@
 // property channel members set at creation, the creation log and _vntemp.html.
 #include "engineFixture.h"
 
-#include "MainForm.h"
+#include "engine/vnEngineHost.h"
 #include "vnBase.h"
 #include "vnVcl.h"
 
@@ -34,7 +34,7 @@ TEST_F(EngineTest, DocumentRequestCreatesALiveInstanceAndItsPage)
     EXPECT_FALSE(form->AlphaBlend());
     EXPECT_TRUE(form->Visible());
     EXPECT_EQ(form->TipMode(), tipDontCare);
-    EXPECT_EQ(form->ParentWindow(), MainForm->Panel_Forms->Handle());
+    EXPECT_EQ(form->ParentWindow(), vnTestInstanceParent()->Handle());
     EXPECT_EQ(form->Parent(), nullptr);
     EXPECT_NEAR(form->SnapBuffer(), vnSecondsSinceStart() + gExpire, 2.0);
     EXPECT_EQ(form->Tag(), 0);  // no database account: the module got a null connection
@@ -149,17 +149,17 @@ TEST_F(EngineTest, InitMessageCreatesAnInstanceWithScreenFacts)
     EXPECT_TRUE(vnTestLogHas(QStringLiteral(" -> error at : hInst = 0. (1)2")));
 }
 
-TEST_F(EngineTest, PageCopyIsWrittenOnlyWhileTheDebugTabShows)
+TEST_F(EngineTest, PageCopyIsWrittenOnlyWhileTheHostSavesDebugPages)
 {
     const QString copy = vnTestDir() + QLatin1String("_vntemp.html");
     QFile::remove(copy);
     NewInstance();
     EXPECT_FALSE(QFile::exists(copy));
 
-    MainForm->PageControl->setCurrentWidget(MainForm->TabSheet_Debug);
+    vnEngineHost().SaveDebugPages = true;
     vnTestClearLog();
     const QString page = Get(QStringLiteral("engineapp.vn"));
-    MainForm->PageControl->setCurrentWidget(MainForm->TabSheet_Apps);
+    vnEngineHost().SaveDebugPages = false;
     ASSERT_TRUE(QFile::exists(copy));
     QFile file(copy);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));

@@ -2,6 +2,7 @@
 #include "vnTestKit.h"
 
 #include <QDirIterator>
+#include <QFileInfo>
 #include <QProcess>
 #include <gtest/gtest.h>
 
@@ -9,21 +10,55 @@ using namespace vntest;
 
 namespace {
 
+bool copyFolder(const QString& from, const QString& to)
+{
+    QDir().mkpath(to);
+    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        const QString target = to + it.filePath().mid(from.size());
+        QDir().mkpath(QFileInfo(target).path());
+        if (!QFile::copy(it.filePath(), target))
+            return false;
+    }
+    return true;
+}
+
 // Copies the executable and its lib/ folder (copies, not links: the program folder is the
-// executable's real folder).
-bool copyProgram(const QString& from, const QString& to)
+// executable's real folder); withDemos adds the demo applications, renderers and dist/.
+bool copyProgram(const QString& from, const QString& to, bool withDemos = false)
 {
     if (!QFile::copy(from + "/VornaServer", to + "VornaServer"))
         return false;
     QFile::setPermissions(to + "VornaServer", QFile::permissions(from + "/VornaServer"));
-    QDir().mkpath(to + "lib");
-    QDirIterator it(from + "/lib", QDir::Files);
-    while (it.hasNext()) {
-        it.next();
-        if (!QFile::copy(it.filePath(), to + "lib/" + it.fileName()))
-            return false;
-    }
+    if (!copyFolder(from + "/lib", to + "lib"))
+        return false;
+    if (withDemos)
+        for (const char* folder : { "apps", "vcls", "dist" })
+            if (!copyFolder(from + "/" + folder, to + folder))
+                return false;
     return true;
+}
+
+// The environment of a machine without a display, as a person or a service starts the server.
+QProcessEnvironment noDisplay()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("VORNA_DEBUG");
+    env.remove("DISPLAY");
+    env.remove("WAYLAND_DISPLAY");
+    env.remove("QT_QPA_PLATFORM");
+    env.remove("XDG_RUNTIME_DIR");
+    return env;
+}
+
+void stop(QProcess& server)
+{
+    server.terminate();
+    if (!server.waitForFinished(5000)) {
+        server.kill();
+        server.waitForFinished(5000);
+    }
 }
 
 } // namespace
@@ -62,4 +97,40 @@ TEST(WindowProgram, StartsFromItsFolderAndServesStaticFiles)
     }
     const QString err = QString::fromUtf8(server.readAllStandardError());
     EXPECT_TRUE(err.contains(QStringLiteral("listening on port %1").arg(port))) << err.toStdString();
+}
+
+// Both starts, on a machine without a display: the terminal shows where to go and nothing of
+// Qt's platform remarks, and the demo application is served.
+TEST(WindowProgram, TellsWhereItListensAndServesTheDemosWithAndWithoutAWindow)
+{
+    for (const bool headless : { false, true }) {
+        SCOPED_TRACE(headless ? "--headless" : "window");
+        TProgramDir dir;
+        ASSERT_TRUE(copyProgram(QStringLiteral(VORNA_TEST_PROGRAM_DIR), dir.Path(), true));
+        const int port = freePort();
+
+        QProcess server;
+        server.setProcessEnvironment(noDisplay());
+        server.setWorkingDirectory(QDir::tempPath());
+        QStringList args = { QString::number(port) };
+        if (headless)
+            args.prepend(QStringLiteral("--headless"));
+        server.start(dir.Path() + "VornaServer", args);
+        ASSERT_TRUE(server.waitForStarted(10000));
+
+        THttpReply reply;
+        waitFor([&] {
+            reply = httpGet(port, "/controls", 5000);
+            return reply.status == 200 || server.state() == QProcess::NotRunning;
+        }, 30000);
+        EXPECT_EQ(reply.status, 200);
+        EXPECT_TRUE(reply.body.contains("new Vue")) << reply.body.left(300).toStdString();
+
+        stop(server);
+        const QString out = QString::fromUtf8(server.readAllStandardOutput());
+        const QString err = QString::fromUtf8(server.readAllStandardError());
+        EXPECT_EQ(out, QStringLiteral("Vorna Server listening on port %1: open http://127.0.0.1:%1/\n").arg(port));
+        EXPECT_FALSE(err.contains(QStringLiteral("XDG_RUNTIME_DIR"))) << err.toStdString();
+        EXPECT_FALSE(err.contains(QStringLiteral("propagateSizeHints"))) << err.toStdString();
+    }
 }

@@ -1,6 +1,6 @@
 // The listener's request handlers: document routing for GET, the POST roads for POST, and the
 // event channel's clean-up when a connection closes.
-#include "MainForm.h"
+#include "vnHost.h"
 
 #include "http/vnHttpServer.h"
 #include "http/vnPostRoads.h"
@@ -9,7 +9,7 @@
 
 #include "engine/vnProcessData.h"
 
-void TMainForm::AttachHttpHandlers()
+void TVNHost::AttachHttpHandlers()
 {
     FHttpServer->OnGetDocument = &HttpServerGetDocument;
     FHttpServer->OnPostDocument = &HttpServerPostDocument;

@@ -1,15 +1,13 @@
-// The manager channel of the main window: opened at the first show, status sent by housekeeping,
+// The manager channel of the host: opened at start, status sent by housekeeping,
 // commands from the manager program acted on between other events.
-#include "MainForm.h"
+#include "vnHost.h"
 
 #include "vnForms.h"
 #include "vnGlobals.h"
 #include "vnJson.h"
 #include "vnManagerChannel.h"
 
-#include <QApplication>
 #include <QCoreApplication>
-#include <QDialog>
 #include <QPointer>
 #include <QTimer>
 
@@ -17,7 +15,7 @@ namespace {
 
 constexpr int kManagerPort = 13027;
 
-// One main window per process, so one channel.
+// One host per process, so one channel.
 QPointer<TVNManagerChannel> gManagerChannel;
 
 int configPort(const char* AKey, int ADefault)
@@ -50,7 +48,7 @@ QStringList allowedSenders()
 
 } // namespace
 
-void TMainForm::OpenManagerChannel()
+void TVNHost::OpenManagerChannel()
 {
     if (gManagerChannel)
         return;
@@ -67,7 +65,7 @@ void TMainForm::OpenManagerChannel()
     const QHostAddress bindAddress =
         allowed.isEmpty() && target.isLoopback() ? QHostAddress(QHostAddress::LocalHost) : QHostAddress(QHostAddress::AnyIPv4);
 
-    QPointer<TMainForm> self(this);
+    QPointer<TVNHost> self(this);
     auto handler = [self, allowed](const QString& AText, const QHostAddress& ASender) {
         if (!self || !vnManagerSenderAllowed(ASender, allowed))
             return;
@@ -82,18 +80,10 @@ void TMainForm::OpenManagerChannel()
             break;
         // Ending and closing run after the socket's event has returned.
         case TVNManagerAction::End:
-            QTimer::singleShot(0, self, [self] {
-                self->SetTag(999);
-                self->FormClose();
-                if (self->FTerminate)
-                    self->FTerminate();
-            });
+            QTimer::singleShot(0, self, [self] { emit self->quitRequested(); });
             break;
         case TVNManagerAction::Close:
-            QTimer::singleShot(0, self, [self] {
-                self->SetTag(999);
-                self->close();
-            });
+            QTimer::singleShot(0, self, [self] { emit self->closeRequested(); });
             break;
         }
     };
@@ -104,15 +94,12 @@ void TMainForm::OpenManagerChannel()
         AddDebugMsg(QStringLiteral("Manager channel: ") + error);
 }
 
-void TMainForm::SendManagerStatus()
+void TVNHost::SendManagerStatus()
 {
     if (!gManagerChannel)
         return;
     // Server windows count like forms, as they do on the desktop.
-    int windows = 0;
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (qobject_cast<QMainWindow*>(widget) || qobject_cast<QDialog*>(widget))
-            ++windows;
+    const int windows = FWindowCount ? FWindowCount() : 0;
     gManagerChannel->Send(vnManagerStatusText(gPort, QCoreApplication::applicationPid(),
                                               Screen()->FormCount() + windows));
 }

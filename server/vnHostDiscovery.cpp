@@ -1,6 +1,6 @@
-// Discovery half a second after the first show: the renderer table from vcls/, the application
-// list from apps/, the public modules of publics/ (loaded once, never unloaded), then Start.
-#include "MainForm.h"
+// Discovery half a second after start: the renderer table from vcls/, the application list from
+// apps/, the public modules of publics/ (loaded once, never unloaded), then listening.
+#include "vnHost.h"
 
 #include "engine/vnModuleFiles.h"
 #include "engine/vnModuleRegistry.h"
@@ -14,10 +14,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QLabel>
-#include <QListWidget>
-#include <QProgressBar>
-#include <QStyle>
 #include <QTimer>
 
 namespace {
@@ -52,46 +48,35 @@ void loadPublicModule(const QString& AFileName)
 
 } // namespace
 
-void TMainForm::Timer_InitTimer()
+void TVNHost::Discover()
 {
     QDir::setCurrent(gAppDir);
     QDir().mkpath(gAppDir + QStringLiteral("apps"));
     QDir().mkpath(gAppDir + QStringLiteral("publics"));
-    QDir::setCurrent(gAppDir);
     QDir().mkpath(gAppDir + QStringLiteral("vcls"));
     Timer_Init->stop();
+    emit discoveryStarted();
 
-    Panel_Title->setText(QStringLiteral("Component Loading ......"));
-    Panel_Progress->show();
-    Panel_Progress->raise();
-
-    // Each renderer is drawn on the bar and the loop turns once, so the window stays alive
-    // while many modules load.
+    // After each renderer the loop turns once, so a window stays alive while many modules load.
     const int count = vnLoadRenderers(gAppDir + QStringLiteral("vcls"), [this](int AIndex, int ACount) {
-        ProgressBar->setRange(0, qMax(0, ACount - 1));
-        ProgressBar->setValue(AIndex);
+        emit discoveryProgress(AIndex, ACount);
         QCoreApplication::processEvents();
     });
     if (count == 0)
-        ShowInfoMessage(noRendererText());
+        Inform(noRendererText());
 
     QDir::setCurrent(gAppDir);
-    ListView_Apps->clear();
-    for (const QString& file : FileListBox_Apps->Items) {
+    FAppNames.clear();
+    for (const QString& file : FAppFiles->Items) {
         const QString name = QFileInfo(file).completeBaseName();
         if (!name.contains(QLatin1String("__")))
-            new QListWidgetItem(style()->standardIcon(QStyle::SP_FileIcon), name, ListView_Apps);
+            FAppNames << name;
     }
 
-    for (const QString& file : FileListBox_publics->Items)
+    for (const QString& file : FPublicFiles->Items)
         loadPublicModule(file);
 
     QDir::setCurrent(gAppDir);
-    Panel_Progress->hide();
-    SpeedButton_StartClick();
-}
-
-void TMainForm::UnloadRenderers()
-{
-    vnUnloadRenderers();
+    emit discoveryFinished(FAppNames);
+    Listen();
 }

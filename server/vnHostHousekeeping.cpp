@@ -1,8 +1,8 @@
-// Housekeeping every ten seconds (live count in the caption, uptime, idle exit of a managed
+// Housekeeping every ten seconds (live count and uptime for the views, idle exit of a managed
 // server, release of expired live instances, pruning of event channels) and the release of the
-// live instances when the main window goes. The releases themselves are the live instance's own
+// live instances when the server ends. The releases themselves are the live instance's own
 // operations (engine/vnLiveInstance.h); this file only decides when they run.
-#include "MainForm.h"
+#include "vnHost.h"
 
 #include "engine/vnLiveInstance.h"
 #include "engine/vnModuleRegistry.h"
@@ -12,7 +12,6 @@
 #include "vnVars.h"
 #include "vnVcl.h"
 
-#include <QLabel>
 #include <QTimer>
 
 #include <cmath>
@@ -23,9 +22,6 @@ namespace {
 // windows are Qt windows outside the screen's list, so every form counted here came from a module.
 constexpr int kReleaseAbove = 23;
 
-// Set while a whole tick runs.
-bool gTickRunning = false;
-
 int liveInstanceCount(const TScreen* AScreen)
 {
     int count = 0;
@@ -34,26 +30,6 @@ int liveInstanceCount(const TScreen* AScreen)
             ++count;
     return count;
 }
-
-QString uptimeText(qint64 ASeconds)
-{
-    if (ASeconds < 60)
-        return QStringLiteral("last %1 secs").arg(ASeconds);
-    if (ASeconds < 3600)
-        return QStringLiteral("last %1 mins").arg(ASeconds / 60);
-    return QStringLiteral("last ") + QString::asprintf("%.1f", double(ASeconds) / 3600.0) + QStringLiteral(" hours");
-}
-
-QString countCaption(int AWindowWidth, int ALiveCount)
-{
-    if (AWindowWidth <= 400)
-        return QStringLiteral("Count : %1").arg(ALiveCount);
-    return gTitle + QStringLiteral(" --- Count : %1").arg(ALiveCount);
-}
-
-} // namespace
-
-namespace {
 
 // Channels whose form is gone leave the list; their connections stay open.
 void pruneSseClients()
@@ -68,28 +44,24 @@ void pruneSseClients()
 
 } // namespace
 
-void TMainForm::Timer_ManagerTimer()
+void TVNHost::HousekeepingTick()
 {
-    if (gTickRunning || vnReleaseRunning())
+    if (FTickRunning || vnReleaseRunning())
         return;
-    gTickRunning = true;
+    FTickRunning = true;
     struct TTick {
-        ~TTick() { gTickRunning = false; }
-    } tick;
+        bool& running;
+        ~TTick() { running = false; }
+    } tick{ FTickRunning };
 
     try {
         TScreen* screen = Screen();
         const int live = liveInstanceCount(screen);
-        setWindowTitle(countCaption(width(), live));
-
         const qint64 uptime = qint64(std::floor(vnSecondsSinceStart()));
-        Label_Hours->setText(uptimeText(uptime));
+        emit housekeeping(live, uptime);
 
         if (uptime > qint64(gIdleHour) * 3600 && gManaged && live == 0) {
-            SetTag(999);
-            FormClose();
-            if (FTerminate)
-                FTerminate();
+            emit quitRequested();
             return;
         }
 
@@ -100,15 +72,15 @@ void TMainForm::Timer_ManagerTimer()
 
         pruneSseClients();
 
-        if (FInitialized)
+        if (FStarted)
             SendManagerStatus();
     } catch (...) {
         AddDebugMsg(QStringLiteral("Error when Timer_Manager!"));
     }
 }
 
-// The live instances go with the main window; their modules stay loaded until the process ends.
-void TMainForm::FreeLiveInstances()
+// The live instances go with the server; their modules stay loaded until the process ends.
+void TVNHost::FreeLiveInstances()
 {
     vnReleaseAllInstances();
 }

@@ -1,0 +1,7 @@
+#include "vnEngineHost.h"
+
+TVNEngineHost& vnEngineHost()
+{
+    static TVNEngineHost host;
+    return host;
+}
