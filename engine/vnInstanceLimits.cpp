@@ -1,5 +1,6 @@
 #include "vnInstanceLimits.h"
 
+#include "vnLiveInstance.h"
 #include "vnProcessData.h"
 
 #include "vnGlobals.h"
@@ -111,7 +112,12 @@ void vnForgetInstanceRefusal()
 
 bool vnInstanceInUse(const TCustomForm* AForm)
 {
-    return AForm && inUse().value(AForm) > 0;
+    return vnInstanceUses(AForm) > 0;
+}
+
+int vnInstanceUses(const TCustomForm* AForm)
+{
+    return AForm ? inUse().value(AForm) : 0;
 }
 
 TVNInUse::TVNInUse(TCustomForm* AForm) : FKey(AForm), FForm(AForm)

@@ -26,14 +26,12 @@ void vnForgetInstanceRefusal();
 // Seconds a refused client is told to wait.
 inline constexpr int kVnInstanceRetryAfter = 30;
 
-// Housekeeping's release of expired instances (server/MainFormHousekeeping.cpp). Skips busy and
-// in-use instances; does nothing while housekeeping itself runs.
-void vnReleaseExpiredInstances();
-
 // While an instance is in use by the host (any message kind, its creation, its page build) it
 // is not freed by housekeeping. Unlike the busy mark of an event (TipMode) this has no meaning
 // for the protocol, so no answer changes. Nested uses count.
 bool vnInstanceInUse(const TCustomForm* AForm);
+// The uses running now (0 for none or no form).
+int vnInstanceUses(const TCustomForm* AForm);
 class TVNInUse
 {
 public:

@@ -1,7 +1,8 @@
 #include "vnInstances.h"
 
+#include "vnLiveInstance.h"
+
 #include "vnActions.h"
-#include "vnComponents.h"
 
 #include "vnForms.h"
 
@@ -31,7 +32,7 @@ qint64 vnClientId(const TJson& AId)
 
 TCustomForm* vnInstanceById(const TJson& AId)
 {
-    return vnFindForm(vnClientId(AId));
+    return TVNLiveInstance::FindById(AId).Form();
 }
 
 bool vnClassIs(const TComponent* AComponent, const char* ALower)
@@ -44,31 +45,6 @@ bool vnClassIsFormLike(const TComponent* AComponent)
     return AComponent && qstrnicmp(AComponent->metaObject()->className(), "tform", 5) == 0;
 }
 
-TCustomForm* vnHostForm(TCustomForm* AForm)
-{
-    if (!AForm || !AForm->Parent())
-        return AForm;
-    TComponent* host = vnClassIsFormLike(AForm) ? AForm->Owner() : AForm->Parent()->Owner();
-    auto* form = qobject_cast<TCustomForm*>(host);
-    return form ? form : AForm;
-}
-
-TCustomForm* vnMainFormOf(TCustomForm* AForm)
-{
-    if (AForm && vnClassIs(AForm->Owner(), "tform1"))
-        if (auto* owner = qobject_cast<TCustomForm*>(AForm->Owner()))
-            return owner;
-    return AForm;
-}
-
-TCustomForm* vnOwnerFormOr(TCustomForm* AForm)
-{
-    if (AForm)
-        if (auto* owner = qobject_cast<TCustomForm*>(AForm->Owner()))
-            return owner;
-    return AForm;
-}
-
 TJson vnActionSnapshot(TCustomForm* AForm)
 {
     return vnFormToActionList(AForm);
@@ -77,11 +53,11 @@ TJson vnActionSnapshot(TCustomForm* AForm)
 TVNBusyMark::TVNBusyMark(TCustomForm* AForm) : FForm(AForm)
 {
     if (FForm)
-        FForm->SetTipMode(tipOpen);
+        TVNLiveInstance(FForm).SetBusy(true);
 }
 
 TVNBusyMark::~TVNBusyMark()
 {
     if (FForm)
-        FForm->SetTipMode(tipDontCare);
+        TVNLiveInstance(FForm).SetBusy(false);
 }

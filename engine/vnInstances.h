@@ -1,5 +1,5 @@
-// Live instances as the message handlers see them: lookup by client id, the host form of a
-// (sub-)form, and the busy mark.
+// Helpers of the message handlers around live instances (engine/vnLiveInstance.h): the client id
+// of a message, class tests, the "before" snapshot and the busy mark of an event.
 #pragma once
 
 #include "vnJson.h"
@@ -21,16 +21,8 @@ bool vnClassIs(const TComponent* AComponent, const char* ALower);
 // True when the first five letters of the class name, lower-cased, are "tform".
 bool vnClassIsFormLike(const TComponent* AComponent);
 
-// The host form: for a form with a Parent (an embedded sub-form) its Owner when its class is a
-// "tform..." class, else the Owner of its Parent; without a Parent the form itself. A host that
-// is not a form falls back to the form itself.
-TCustomForm* vnHostForm(TCustomForm* AForm);
-// F's Owner when it is a form of class TForm1, else F.
-TCustomForm* vnMainFormOf(TCustomForm* AForm);
-// F's Owner when it is a form, else F.
-TCustomForm* vnOwnerFormOr(TCustomForm* AForm);
-
-// The "before" snapshot: the form's action list (null when nothing was collected).
+// The "before" snapshot: the form's action list (null when nothing was collected or there is
+// no form).
 TJson vnActionSnapshot(TCustomForm* AForm);
 
 // The busy mark of an event: sets TipMode to tipOpen and gives tipDontCare back on every exit,

@@ -3,6 +3,7 @@
 #include "vnEngineHost.h"
 #include "vnHotUpdate.h"
 #include "vnInstanceLimits.h"
+#include "vnLiveInstance.h"
 #include "vnMessages.h"
 #include "vnModuleRegistry.h"
 #include "vnProcessData.h"
@@ -182,7 +183,7 @@ TVNInstanceLoad LoadInstance(const QString& AName, const TJson& AFacts, TVNCreat
         halfMade.Set(AForm);
         if (!AForm)
             return;
-        AForm->SetSnapBuffer(int(std::lround(vnSecondsSinceStart())) + gExpire);
+        TVNLiveInstance(AForm).Renew();
         inUse.reset();
         inUse.emplace(AForm);
         vnTrackInstance(AForm, ARequest.PeerAddr);
@@ -201,7 +202,7 @@ TVNInstanceLoad LoadInstance(const QString& AName, const TJson& AFacts, TVNCreat
         throw std::runtime_error("vnLoad returned no form");
 
     form->SetHint(vnCombineJson(form->Hint(), vnJsonToText(AFacts)));
-    form->SetAlphaBlend(false);
+    TVNLiveInstance(form).SetHeartbeat(true);
     vnDebugMsg(QStringLiteral("1 vnCombineJson Success."));
 
     {
@@ -229,18 +230,18 @@ TVNInstanceLoad LoadInstance(const QString& AName, const TJson& AFacts, TVNCreat
     vnDebugMsg(AKind == TVNCreation::Document ? QStringLiteral("3 Hide Form Success.")
                                               : QStringLiteral("4 Hide Form Success."));
 
-    form->SetScreenSnap(true);
+    TVNLiveInstance(form).MarkLive();
     vnDebugMsg(AKind == TVNCreation::Document ? QStringLiteral("4 vnSetProp Success.")
                                               : QStringLiteral("5 vnSetProp Success."));
 
     vnSetCookies(form, ARequest.Cookies);
     QPointer<TForm> alive(form);
     if (AKind == TVNCreation::Document) {
-        const bool dockSite = form->DockSite();
+        const bool fullRender = TVNLiveInstance(form).FullRenderRequested();
         form->Show();
         if (!alive)
             throw std::runtime_error("the form was freed while it was shown");
-        form->SetDockSite(dockSite);
+        TVNLiveInstance(form).SetFullRenderRequest(fullRender);
     } else {
         form->Show();
     }
@@ -265,8 +266,9 @@ TVNInstanceLoad LoadInstance(const QString& AName, const TJson& AFacts, TVNCreat
             throw std::runtime_error("the form was freed by its OnMouseUp");
     }
 
-    form->SetSnapBuffer(vnExpirySecond());
-    form->SetHelpContext(qint64(module.handle));
+    TVNLiveInstance instance(form);
+    instance.Renew();
+    instance.SetModule(module.handle);
 
     halfMade.Done();
     result.Html.clear();

@@ -4,6 +4,7 @@
 
 #include "vnInstanceLimits.h"
 #include "vnInstances.h"
+#include "vnLiveInstance.h"
 #include "vnPage.h"
 #include "vnProcessData.h"
 
@@ -61,7 +62,7 @@ void onScreen(TVNMessage& M, const QPointer<TCustomForm>& F)
     put(vnHint::TrueHeight, vnMsgProduct(M.P, vnHint::ScreenHeight, vnHint::DevicePixelRatio));
     vnStoreHintDoc(F, doc);
 
-    const TJson before = vnActionSnapshot(vnHostForm(F));
+    const TJson before = vnActionSnapshot(TVNLiveInstance(F).HostForm().Form());
     vnInvokeMouseUp(F, vnMsgText(M.P, vnHint::Orientation), device, x, y);
     requireAlive(F);
     M.R = MakeUpdateResponse(F, before);
@@ -107,7 +108,7 @@ void onScroll(TVNMessage& M, const QPointer<TCustomForm>& F)
         M.R = vnOkAnswer();
         return;
     }
-    const TJson before = vnActionSnapshot(vnHostForm(F));
+    const TJson before = vnActionSnapshot(TVNLiveInstance(F).HostForm().Form());
     const THelpEvent handler = F->OnHelp;
     bool callHelp = false;
     handler(0, scrollData(vnJsonGet(M.P, "v")), callHelp);
@@ -155,8 +156,7 @@ void onComponent(TVNMessage& M, const QPointer<TCustomForm>& F)
     if (c.compare(F->Name(), Qt::CaseInsensitive) == 0) {
         log(QStringLiteral(" -> Component is Form"));
         target = F;
-        module = F->HelpKeyword().isEmpty() ? QStringLiteral("vntform.dll")
-                                            : QLatin1String("vntform__") + F->HelpKeyword() + QLatin1String(".dll");
+        module = TVNLiveInstance(F).FormRendererName();
         if (v == QLatin1String(vnProtocol::ValueUploadStart))
             resetUploadLists(F);
     } else if (v == QLatin1String(vnProtocol::ValueUploadSuccess)) {
@@ -184,7 +184,7 @@ void onComponent(TVNMessage& M, const QPointer<TCustomForm>& F)
         }
     }
 
-    const TJson before = vnActionSnapshot(vnHostForm(F));
+    const TJson before = vnActionSnapshot(TVNLiveInstance(F).HostForm().Form());
     if (!target)
         return;
     log(QStringLiteral(" -> Get Component"));
@@ -196,7 +196,7 @@ void onComponent(TVNMessage& M, const QPointer<TCustomForm>& F)
 
     auto answer = [&] {
         if (v == QLatin1String(vnProtocol::ValueUploadStart) || v == QLatin1String(vnProtocol::ValueUploadSuccess))
-            M.R = MakeUpdateResponse(vnOwnerFormOr(F), before);
+            M.R = MakeUpdateResponse(TVNLiveInstance(F).OwnerOrSelf().Form(), before);
         else
             M.R = MakeUpdateResponse(F, before);
     };
@@ -236,7 +236,7 @@ void vnMsgEvent(TVNMessage& M)
         return;
     }
     log(QStringLiteral(" -> Get Form"));
-    if (F->TipMode() == tipOpen) {
+    if (TVNLiveInstance(F).IsBusy()) {
         log(QStringLiteral(" -> oForm is busy "));
         M.R = vnAnswerText(QLatin1String(vnProtocol::AnswerNone), QString());
         log(QStringLiteral(" -> oForm is busy"));
@@ -246,7 +246,7 @@ void vnMsgEvent(TVNMessage& M)
 
     TVNBusyMark busy(F);
     const TVNInUse inUse(F);
-    F->SetHelpFile(QString());
+    TVNLiveInstance(F).ClearQueuedScript();
     const QString c = vnMsgText(M.P, "c");
     if (c == QLatin1String(vnProtocol::TargetScreen))
         onScreen(M, F);

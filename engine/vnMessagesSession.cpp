@@ -3,6 +3,7 @@
 
 #include "vnInstanceLimits.h"
 #include "vnInstances.h"
+#include "vnLiveInstance.h"
 #include "vnLoadInstance.h"
 #include "vnPage.h"
 #include "vnProcessData.h"
@@ -111,7 +112,7 @@ void vnMsgInit(TVNMessage& M)
     facts["requesthostport"] = vnU8(request.HostPort);
 
     log(" -> Start Load Apps dll");
-    const TVNInstanceLoad load = LoadInstance(name, facts, TVNCreation::Init, request, M.P);
+    const TVNInstanceLoad load = TVNLiveInstance::Create(name, facts, TVNCreation::Init, request, M.P);
     const TVNInUse inUse(load.Form);
     const QString page = load.Form ? BuildPage(load.Form, gShuntFlag) : load.Html;
     log("11 Before joPara.");
@@ -122,8 +123,8 @@ void vnMsgInit(TVNMessage& M)
 
 void vnMsgHeart(TVNMessage& M)
 {
-    if (TCustomForm* F = vnInstanceById(vnJsonGet(M.P, "i"))) {
-        F->SetSnapBuffer(vnExpirySecond());
+    if (TVNLiveInstance instance = TVNLiveInstance::FindById(vnJsonGet(M.P, "i"))) {
+        instance.Renew();
         M.R = vnOkAnswer();
         return;
     }
@@ -141,7 +142,7 @@ void vnMsgPopState(TVNMessage& M)
         log(" -> Response vnreload");
         return;
     }
-    TCustomForm* H = vnMainFormOf(F);
+    TCustomForm* H = TVNLiveInstance(F).MainFormOf().Form();
     if (!F->OnUnDock) {
         M.R = vnOkAnswer();
         return;
@@ -192,7 +193,7 @@ void vnMsgInteraction(TVNMessage& M)
         return;
     }
     const TVNInUse inUse(F);
-    const TJson before = vnActionSnapshot(vnHostForm(F));
+    const TJson before = vnActionSnapshot(TVNLiveInstance(F).HostForm().Form());
     TJson doc = vnHintDoc(F);
     vnJsonErase(doc, vnHint::InteractionMethod);
     doc[vnHint::InteractionMethod] = vnJsonGet(M.P, "t");
@@ -240,7 +241,7 @@ void vnMsgMouseUp(TVNMessage& M)
     const QString name = path.chopped(3);
     log(" -> Start Load Apps dll");
     const TVNRequest request = vnInstanceRequest(M.Request);
-    const TVNInstanceLoad load = LoadInstance(name, vnDocumentFacts(request, name), TVNCreation::Recreation,
+    const TVNInstanceLoad load = TVNLiveInstance::Create(name, vnDocumentFacts(request, name), TVNCreation::Recreation,
                                               request, M.P);
     const TVNInUse inUse(load.Form);
     const QString page = load.Form ? BuildPage(load.Form, gShuntFlag) : load.Html;

@@ -1,5 +1,7 @@
 #include "vnModuleRegistry.h"
 
+#include "vnLiveInstance.h"
+
 #include "vnLog.h"
 
 #include "vnForms.h"
@@ -58,8 +60,8 @@ void closeOwed(TLoadedModule& AEntry)
 // the module defines (its code backs the form's virtual functions).
 bool formsLive(quint64 AHandle, const void* ABase)
 {
-    for (const TCustomForm* form : Screen()->FormList()) {
-        if (quint64(form->HelpContext()) == AHandle)
+    for (TCustomForm* form : Screen()->FormList()) {
+        if (TVNLiveInstance(form).Module() == AHandle)
             return true;
         Dl_info info{};
         if (ABase && dladdr(form->metaObject(), &info) && info.dli_fbase == ABase)

@@ -2,6 +2,7 @@
 
 #include "vnEngineHost.h"
 #include "vnInstances.h"
+#include "vnLiveInstance.h"
 
 #include "vnActions.h"
 #include "vnFormToHtml.h"
@@ -67,15 +68,11 @@ private:
 QString fullRerender(TCustomForm* F)
 {
     TMouseUpAside aside(F);
-    F->SetDockSite(false);
-    if (F->Parent())
-        if (auto* owner = qobject_cast<TWinControl*>(F->Owner()); owner && owner->DockSite())
-            owner->SetDockSite(false);
+    TVNLiveInstance instance(F);
+    instance.SetFullRenderRequest(false);
+    instance.ClearOwnerFullRenderRequest();
 
-    TCustomForm* G = F;
-    if (qstrcmp(F->metaObject()->className(), kVnMainFormClass) != 0)
-        if (auto* owner = qobject_cast<TCustomForm*>(F->Owner()))
-            G = owner;
+    TCustomForm* G = qstrcmp(F->metaObject()->className(), kVnMainFormClass) == 0 ? F : instance.OwnerOrSelf().Form();
 
     const QString page = vnFillPageMarkers(vnFormToHtml(G), G, gShuntFlag);
     const QString app = vnPageSection(page, QStringLiteral("<!--[app_start]-->"), QStringLiteral("<!--[app_end]-->"));
@@ -100,7 +97,7 @@ QString fullRerender(TCustomForm* F)
                 + QString::number(H->Handle()) + QLatin1String("}')")
                 + QLatin1String(".then(resp =>{window._this.procResp(resp.data);});");
     }
-    G->SetHelpFile(QString());
+    TVNLiveInstance(G).ClearQueuedScript();
     return vnAnswerText(QLatin1String(vnProtocol::AnswerUpdate), script);
 }
 
@@ -189,29 +186,23 @@ QString MakeUpdateResponse(TCustomForm* F, const TJson& ABefore)
 {
     if (!F)
         return QString();
-    const TJson after = vnActionSnapshot(vnHostForm(F));
+    TVNLiveInstance instance(F);
+    const TJson after = vnActionSnapshot(instance.HostForm().Form());
 
-    const QString mode = F->HelpKeyword();
-    if (!mode.isEmpty() && mode != QLatin1String("normal") && mode != QLatin1String("embed"))
+    if (!instance.GetsUpdateAnswers())
         return QString();
 
-    bool full = F->ParentFont() || F->DockSite();
-    if (!full && F->Parent())
-        if (auto* owner = qobject_cast<TWinControl*>(F->Owner()))
-            full = owner->DockSite();
-    if (full)
+    if (instance.RendersFullAlways() || instance.FullRenderRequested() || instance.OwnerRequestsFullRender())
         return fullRerender(F);
 
     TJson answer = vnDiffActions(ABefore, after);
     // The queued script follows the changed statements, appended in place.
     std::string& o = answer["o"].get_ref<std::string&>();
-    o += vnU8(F->HelpFile());
+    o += vnU8(instance.QueuedScript());
     if (vnClassIs(F->Owner(), "tform1"))
-        if (auto* owner = qobject_cast<TCustomForm*>(F->Owner())) {
-            o += vnU8(owner->HelpFile());
-            owner->SetHelpFile(QString());
-        }
-    F->SetHelpFile(QString());
+        if (TVNLiveInstance owner = instance.OwnerForm())
+            o += vnU8(owner.TakeQueuedScript());
+    instance.ClearQueuedScript();
     return vnJsonToText(answer);
 }
 

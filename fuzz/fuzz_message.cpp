@@ -5,7 +5,7 @@
 // handler. Instances an input creates are freed afterwards, so memory stays flat.
 #include "vnHost.h"
 #include "engine/vnInstances.h"
-#include "engine/vnModuleRegistry.h"
+#include "engine/vnLiveInstance.h"
 #include "engine/vnProcessData.h"
 #include "vnBasePrivate.h"
 #include "vnVcl.h"
@@ -60,20 +60,12 @@ QString newInstance()
 void freeOthers()
 {
     QList<QPointer<TCustomForm>> others;
-    TScreen* screen = Screen();
-    for (int i = screen->FormCount() - 1; i >= 0; --i) {
-        TCustomForm* form = screen->Forms(i);
-        if (form && form->ScreenSnap() && QString::number(qint64(form->Handle())) != gKeptId)
-            others.append(form);
-    }
-    for (const QPointer<TCustomForm>& form : others) {
-        if (!form)
-            continue;
-        const quint64 module = quint64(form->HelpContext());
-        form->Free();
-        if (module != 0)
-            vnReleaseModule(module);
-    }
+    const QList<TCustomForm*> forms = Screen()->FormList();
+    for (qsizetype i = forms.size() - 1; i >= 0; --i)
+        if (TVNLiveInstance(forms.at(i)).IsLive() && QString::number(qint64(forms.at(i)->Handle())) != gKeptId)
+            others.append(forms.at(i));
+    for (const QPointer<TCustomForm>& form : others)
+        TVNLiveInstance(form).Release();
 }
 
 } // namespace

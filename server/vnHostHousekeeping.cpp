@@ -1,9 +1,10 @@
 // Housekeeping every ten seconds (live count and uptime for the views, idle exit of a managed
 // server, release of expired live instances, pruning of event channels) and the release of the
-// live instances when the server ends.
+// live instances when the server ends. The releases themselves are the live instance's own
+// operations (engine/vnLiveInstance.h); this file only decides when they run.
 #include "vnHost.h"
 
-#include "engine/vnInstanceLimits.h"
+#include "engine/vnLiveInstance.h"
 #include "engine/vnModuleRegistry.h"
 #include "http/vnHttpConnection.h"
 #include "http/vnSse.h"
@@ -11,8 +12,6 @@
 #include "vnVars.h"
 #include "vnVcl.h"
 
-#include <QList>
-#include <QPointer>
 #include <QTimer>
 
 #include <cmath>
@@ -23,8 +22,6 @@ namespace {
 // windows are Qt windows outside the screen's list, so every form counted here came from a module.
 constexpr int kReleaseAbove = 23;
 
-// Set while the release walk runs: a form freed there may run code that pumps the event loop.
-bool gHousekeepingRunning = false;
 int liveInstanceCount(const TScreen* AScreen)
 {
     int count = 0;
@@ -33,60 +30,6 @@ int liveInstanceCount(const TScreen* AScreen)
             ++count;
     return count;
 }
-
-// A form whose own handler is running, or that the host is working on for any message (or one
-// of whose sub-forms is), must stay: its code is on the stack below this tick.
-bool isBusy(const TCustomForm* AForm)
-{
-    if (AForm->TipMode() == tipOpen || vnInstanceInUse(AForm))
-        return true;
-    const QList<TCustomForm*> owned = AForm->findChildren<TCustomForm*>();
-    for (const TCustomForm* sub : owned)
-        if (sub->TipMode() == tipOpen || vnInstanceInUse(sub))
-            return true;
-    return false;
-}
-
-} // namespace
-
-// Expired live instances, last to first, each releasing one reference of its module. Freeing a
-// form may free others it owns (and run code that changes the list), so the expired ones are
-// taken first and each is checked again before it goes. Uptime is read once: a tick is short.
-// The engine calls this too, before it refuses a new instance for the caps.
-void vnReleaseExpiredInstances()
-{
-    if (gHousekeepingRunning)
-        return;
-    gHousekeepingRunning = true;
-    struct TRunning {
-        ~TRunning() { gHousekeepingRunning = false; }
-    } running;
-
-    const double uptime = vnSecondsSinceStart();
-    QList<QPointer<TCustomForm>> expired;
-    const QList<TCustomForm*>& list = Screen()->FormList();
-    for (qsizetype i = list.size() - 1; i >= 0; --i) {
-        TCustomForm* form = list.at(i);
-        if (form->ScreenSnap() && uptime > double(form->SnapBuffer()))
-            expired.append(form);
-    }
-    for (const QPointer<TCustomForm>& form : expired) {
-        try {
-            if (!form || !form->ScreenSnap() || isBusy(form))
-                continue;
-            const quint64 module = quint64(form->HelpContext());
-            form->Free();
-            if (module != 0) {
-                vnDebugMsg(QStringLiteral("[FreeLibrary for release app] : %1 ").arg(module));
-                vnReleaseModule(module);
-            }
-        } catch (...) {
-            // This one stays; the next tick tries again.
-        }
-    }
-}
-
-namespace {
 
 // Channels whose form is gone leave the list; their connections stay open.
 void pruneSseClients()
@@ -103,7 +46,7 @@ void pruneSseClients()
 
 void TVNHost::HousekeepingTick()
 {
-    if (FTickRunning || gHousekeepingRunning)
+    if (FTickRunning || vnReleaseRunning())
         return;
     FTickRunning = true;
     struct TTick {
@@ -136,22 +79,8 @@ void TVNHost::HousekeepingTick()
     }
 }
 
-// Every live instance (a form marked ScreenSnap), from the last form to the first. Freeing a
-// form may free others it owns, so the list is taken first and each entry checked again.
+// The live instances go with the server; their modules stay loaded until the process ends.
 void TVNHost::FreeLiveInstances()
 {
-    QList<QPointer<TCustomForm>> instances;
-    TScreen* screen = Screen();
-    for (int i = screen->FormCount() - 1; i >= 0; --i) {
-        TCustomForm* form = screen->Forms(i);
-        if (form && form->ScreenSnap())
-            instances.append(form);
-    }
-    for (const QPointer<TCustomForm>& form : instances) {
-        try {
-            if (form)
-                form->Free();
-        } catch (...) {
-        }
-    }
+    vnReleaseAllInstances();
 }

@@ -3,6 +3,7 @@
 #include "vnBase.h"
 #include "vnVcl.h"
 #include "vorna/vnApp.h"
+#include "vorna/vnPageRequests.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ public:
         LabelHome->Font().Color = clBlue;
         LabelHome->Font().Style << fsUnderline;
         LabelHome->SetCursor(-21);  // hand
-        LabelHome->OnClick = [this](TObject*) { SetHelpFile(HelpFile() + QStringLiteral("this.ToWebsite('/','');")); };
+        LabelHome->OnClick = [this](TObject*) { vnQueueScript(this, QStringLiteral("this.ToWebsite('/','');")); };
 
         Button1 = vnCreate<TButton>(this, this, QStringLiteral("Button1"));
         Button1->SetBounds(24, 70, 120, 30);

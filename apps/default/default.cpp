@@ -3,6 +3,7 @@
 #include "vnBase.h"
 #include "vnVcl.h"
 #include "vorna/vnApp.h"
+#include "vorna/vnPageRequests.h"
 
 class TForm1 : public TForm
 {
@@ -76,7 +77,7 @@ private:
     }
 
     // The page runs the queued script with the next update.
-    void open(const QString& APath) { SetHelpFile(HelpFile() + QStringLiteral("this.ToWebsite('") + APath + QStringLiteral("','');")); }
+    void open(const QString& APath) { vnQueueScript(this, QStringLiteral("this.ToWebsite('") + APath + QStringLiteral("','');")); }
 };
 
 VORNA_EXPORT TForm* vnLoad(const QString&, void*, TApplication*, TScreen*)

@@ -1,6 +1,8 @@
 // The property channel: the members of an application's main form through which the host and
 // the application talk. Every form class (TCustomForm) carries them; the names below are the
 // published property and event names, usable with QObject::property()/setProperty().
+// Applications that only ask their page for something (queue a script, a full re-render, a
+// control's state sent again) use vorna/vnPageRequests.h instead of writing the members.
 //
 // | Member           | Host does                      | Meaning                                                     |
 // |------------------|--------------------------------|-------------------------------------------------------------|

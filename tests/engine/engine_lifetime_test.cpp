@@ -5,6 +5,7 @@
 #include "engineFixture.h"
 
 #include "engine/vnInstanceLimits.h"
+#include "engine/vnLiveInstance.h"
 #include "engine/vnModuleRegistry.h"
 #include "vnBasePrivate.h"
 #include "vnVcl.h"

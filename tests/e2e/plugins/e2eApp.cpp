@@ -3,6 +3,7 @@
 #include "vnHint.h"
 #include "vnVcl.h"
 #include "vorna/vnApp.h"
+#include "vorna/vnPageRequests.h"
 
 #include <QElapsedTimer>
 #include <QThread>
@@ -69,7 +70,7 @@ public:
         hint->OnClick = [this](TObject*) { Label1->SetCaption(QStringLiteral("hint%1").arg(Hint().size())); };
         // A handler that asks for a full re-render of the page.
         auto* rerender = vnCreate<TButton>(this, this, QStringLiteral("ButtonRerender"));
-        rerender->OnClick = [this](TObject*) { SetDockSite(true); };
+        rerender->OnClick = [this](TObject*) { vnRequestFullRender(this); };
         // An application that shows a query parameter as its title (?caption=...).
         OnShow = [this](TObject*) {
             const QString params = vnHintValue(this, "params");

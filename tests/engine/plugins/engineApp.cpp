@@ -4,6 +4,7 @@
 #include "vnBase.h"
 #include "vnVcl.h"
 #include "vorna/vnApp.h"
+#include "vorna/vnPageRequests.h"
 
 #include <stdexcept>
 
@@ -49,9 +50,9 @@ public:
             Label1->SetCaption(QStringLiteral("Pumped"));
         };
         fail->OnClick = [](TObject*) { throw std::runtime_error("handler failed"); };
-        dock->OnClick = [this](TObject*) { SetDockSite(true); Label1->SetCaption(QStringLiteral("Docked")); };
+        dock->OnClick = [this](TObject*) { vnRequestFullRender(this); Label1->SetCaption(QStringLiteral("Docked")); };
         font->OnClick = [this](TObject*) { SetParentFont(true); };
-        script->OnClick = [this](TObject*) { SetHelpFile(HelpFile() + QStringLiteral("alert('hi');")); };
+        script->OnClick = [this](TObject*) { vnQueueScript(this, QStringLiteral("alert('hi');")); };
 
         OnMouseDown = [this](TObject*, TMouseButton, TShiftState, int, int) {
             PumpWhenAsked();

@@ -1,7 +1,9 @@
-// Uses both libraries of the package: a form of the class library and the JSON helpers.
+// Uses both libraries of the package: a form of the class library and the JSON helpers, and the
+// header-only page requests.
 #include <vnJson.h>
 #include <vnVcl.h>
 #include <vorna/vnApp.h>
+#include <vorna/vnPageRequests.h>
 
 class TForm1 : public TForm
 {
@@ -12,7 +14,10 @@ public:
   {
     SetName("Form1");
     Button1 = vnCreate<TButton>(this, this, "Button1");
-    Button1->OnClick = [this](TObject*) { SetCaption("clicked"); };
+    Button1->OnClick = [this](TObject*) {
+      SetCaption("clicked");
+      vnQueueScript(this, "this.clicked = true;");
+    };
   }
   TButton* Button1;
 };
