@@ -101,13 +101,13 @@ TMainForm::TMainForm(TVNHost* host, const QStringList& args, QWidget* parent)
     // Modules reach AddDebugMsg, SendWMMsg and SendMsgToForm through the application object.
     Application()->SetMainForm(this);
 
-    FConfirm = [this](const QString& text) {
+    OnConfirm = [this](const QString& text) {
         QMessageBox box(QMessageBox::Question, QStringLiteral("Vorna Server"), text,
                         QMessageBox::Ok | QMessageBox::Cancel, this);
         return box.exec() == QMessageBox::Ok;
     };
-    FOpenUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
-    FTerminate = [] { Application()->Terminate(); };
+    OnOpenUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+    OnTerminate = [] { Application()->Terminate(); };
 
     BuildControls();
     AttachHost();
@@ -134,7 +134,7 @@ void TMainForm::AttachHost()
     Panel_Forms = FHost->InstanceParent();
     Timer_Init = FHost->Timer_Init;
     Timer_Manager = FHost->Timer_Manager;
-    FHost->FWindowCount = [] {
+    FHost->OnCountWindows = [] {
         int windows = 0;
         for (QWidget* widget : QApplication::topLevelWidgets())
             if (qobject_cast<QMainWindow*>(widget) || qobject_cast<QDialog*>(widget))
@@ -155,8 +155,8 @@ void TMainForm::AttachHost()
     connect(FHost, &TVNHost::quitRequested, this, [this] {
         SetTag(999);
         FormClose();
-        if (FTerminate)
-            FTerminate();
+        if (OnTerminate)
+            OnTerminate();
     });
     connect(FHost, &TVNHost::closeRequested, this, [this] {
         SetTag(999);
@@ -488,8 +488,8 @@ void TMainForm::closeEvent(QCloseEvent* event)
     }
     FormClose();
     event->accept();
-    if (FTerminate)
-        FTerminate();
+    if (OnTerminate)
+        OnTerminate();
 }
 
 void TMainForm::resizeEvent(QResizeEvent* event)
@@ -573,19 +573,19 @@ QString TMainForm::ExitQuestion()
 
 void TMainForm::SpeedButton_ExitClick()
 {
-    if (!FConfirm || !FConfirm(ExitQuestion()))
+    if (!OnConfirm || !OnConfirm(ExitQuestion()))
         return;
     FTag = 999;
     FormClose();
-    if (FTerminate)
-        FTerminate();
+    if (OnTerminate)
+        OnTerminate();
 }
 
 void TMainForm::PopItem_CloseClick()
 {
     FTag = 999;
-    if (FTerminate)
-        FTerminate();
+    if (OnTerminate)
+        OnTerminate();
 }
 
 void TMainForm::TrayIconClick()
@@ -618,22 +618,22 @@ QString TMainForm::DocUrl(int port)
 
 void TMainForm::SpeedButton_demosClick()
 {
-    if (FOpenUrl)
-        FOpenUrl(QUrl(DemoUrl(SpinEdit_Port->value())));
+    if (OnOpenUrl)
+        OnOpenUrl(QUrl(DemoUrl(SpinEdit_Port->value())));
 }
 
 void TMainForm::SpeedButton_DocClick()
 {
-    if (FOpenUrl)
-        FOpenUrl(QUrl(DocUrl(SpinEdit_Port->value())));
+    if (OnOpenUrl)
+        OnOpenUrl(QUrl(DocUrl(SpinEdit_Port->value())));
 }
 
 void TMainForm::ListView_AppsDblClick()
 {
     const QList<QListWidgetItem*> selected = ListView_Apps->selectedItems();
-    if (selected.isEmpty() || !FOpenUrl)
+    if (selected.isEmpty() || !OnOpenUrl)
         return;
-    FOpenUrl(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(SpinEdit_Port->value()) + selected.first()->text()));
+    OnOpenUrl(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(SpinEdit_Port->value()) + selected.first()->text()));
 }
 
 // --- debug log ---

@@ -58,9 +58,9 @@ public:
     void SendManagerStatus();
 
     // Replaceable so that tests (and headless runs) answer without a human.
-    std::function<bool(const QString& text)> FConfirm;  // true for OK
-    std::function<void(const QUrl& url)> FOpenUrl;      // default browser
-    std::function<void()> FTerminate;                   // ends the application
+    std::function<bool(const QString& text)> OnConfirm;  // true for OK
+    std::function<void(const QUrl& url)> OnOpenUrl;      // default browser
+    std::function<void()> OnTerminate;                   // ends the application
 
     // The text of the Exit confirmation.
     static QString ExitQuestion();

@@ -158,7 +158,7 @@ void TMainForm::SpeedButton_AccountDeleteClick()
     const int d = r - 1;
     const QString question = QStringLiteral("确定要删除账套 “") + vnAccountCell(StringGrid_Account, d, 1)
         + QStringLiteral("” 吗？");
-    if (!FConfirm || !FConfirm(question))
+    if (!OnConfirm || !OnConfirm(question))
         return;
 
     TJson* accounts = accountList();

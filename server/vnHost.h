@@ -80,7 +80,7 @@ public:
     void Inform(const QString& text);
 
     // Counts the window adds to the manager's form count (the server's own top-level windows).
-    std::function<int()> FWindowCount;
+    std::function<int()> OnCountWindows;
     // Frees the live instances and unloads the renderers; also run by the destructor.
     void Shutdown();
 
@@ -115,7 +115,6 @@ private:
     bool FDebugShown = false;
     bool FMirrorDebug = false;
     bool FTickRunning = false;
-    bool FStdoutAnnounced = false;
     TConfigResult FConfigResult;
     QStringList FAppNames;
     TVNHttpServer* FHttpServer = nullptr;

@@ -99,7 +99,7 @@ void TVNHost::SendManagerStatus()
     if (!gManagerChannel)
         return;
     // Server windows count like forms, as they do on the desktop.
-    const int windows = FWindowCount ? FWindowCount() : 0;
+    const int windows = OnCountWindows ? OnCountWindows() : 0;
     gManagerChannel->Send(vnManagerStatusText(gPort, QCoreApplication::applicationPid(),
                                               Screen()->FormCount() + windows));
 }

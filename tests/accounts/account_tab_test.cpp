@@ -50,7 +50,7 @@ protected:
 
     void answerConfirmation(bool ok)
     {
-        FWindow->FConfirm = [this, ok](const QString& text) {
+        FWindow->OnConfirm = [this, ok](const QString& text) {
             FQuestions << text;
             return ok;
         };

@@ -36,9 +36,9 @@ protected:
     std::unique_ptr<TMainForm> Window(const QStringList& args = {})
     {
         auto w = std::make_unique<TMainForm>(dir.Path(), args);
-        w->FConfirm = [](const QString&) { return false; };
-        w->FOpenUrl = [](const QUrl&) {};
-        w->FTerminate = [] {};
+        w->OnConfirm = [](const QString&) { return false; };
+        w->OnOpenUrl = [](const QUrl&) {};
+        w->OnTerminate = [] {};
         return w;
     }
 };

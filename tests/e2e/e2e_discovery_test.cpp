@@ -64,8 +64,8 @@ TEST(E2EDiscovery, RenderersApplicationsPublicsAndRelease)
     QStringList progress;
     {
         TMainForm window(folder.Path(), {});
-        window.FConfirm = [](const QString&) { return false; };
-        window.FTerminate = [] {};
+        window.OnConfirm = [](const QString&) { return false; };
+        window.OnTerminate = [] {};
         // Every step of the bar, as the window draws it.
         QObject::connect(window.ProgressBar, &QProgressBar::valueChanged, [&](int AValue) {
             progress.append(QStringLiteral("%1/%2").arg(AValue).arg(window.ProgressBar->maximum()));

@@ -109,7 +109,7 @@ protected:
         gManaged = false;
         gIdleHour = 6;
         MainForm->SetTag(0);
-        MainForm->FTerminate = nullptr;
+        MainForm->OnTerminate = nullptr;
         // Every instance a test made goes, with its module reference.
         const QList<TCustomForm*> forms = Screen()->FormList();
         for (TCustomForm* form : forms) {
@@ -285,7 +285,7 @@ TEST_F(HousekeepingTest, UptimeLabel)
 TEST_F(HousekeepingTest, IdleManagedServerEndsItself)
 {
     int terminated = 0;
-    MainForm->FTerminate = [&] { ++terminated; };
+    MainForm->OnTerminate = [&] { ++terminated; };
     gIdleHour = 1;
 
     const struct {

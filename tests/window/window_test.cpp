@@ -46,9 +46,9 @@ protected:
     {
         form.reset();
         form = std::make_unique<TMainForm>(dir.Path(), args);
-        form->FConfirm = [this](const QString& text) { questions << text; return confirmAnswer; };
-        form->FOpenUrl = [this](const QUrl& url) { opened << url; };
-        form->FTerminate = [this] { ++terminated; };
+        form->OnConfirm = [this](const QString& text) { questions << text; return confirmAnswer; };
+        form->OnOpenUrl = [this](const QUrl& url) { opened << url; };
+        form->OnTerminate = [this] { ++terminated; };
         return form.get();
     }
 
