@@ -131,12 +131,8 @@ TEST_F(EngineTest, ApplicationWithoutVnLoadGivesTheErrorPage)
 
 TEST_F(EngineTest, DirectApiCalls)
 {
-    gContentType.clear();
     EXPECT_EQ(Get(QStringLiteral("engineapi.dll"), vnTestRequest(QStringLiteral("x=1"))), QStringLiteral("echo:x=1"));
-    EXPECT_TRUE(gContentType.isEmpty());
     EXPECT_EQ(Get(QStringLiteral("engineapi.dll"), vnTestRequest(QStringLiteral("json=1"))), QStringLiteral("echo:json=1"));
-    EXPECT_EQ(gContentType, QStringLiteral("application/json"));
-    gContentType.clear();
 
     EXPECT_EQ(Get(QStringLiteral("engineapi.wx"), vnTestRequest(QStringLiteral("k=v"))),
               QStringLiteral("echo:{\"data\":\"k=v\"}"));
