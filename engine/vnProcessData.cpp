@@ -169,30 +169,25 @@ QString answerMessage(const TVNRequest& ARequest, TVNClassified& AClassified, in
     return R;
 }
 
-// "x.dll" with the query parameters as argument and probe.
-QString answerDirectCall(const TVNRequest& ARequest, const QString& AModule, int& E)
+// "x.dll" with the query parameters as argument; "x.wx" the module x.dll with {"data": query
+// parameters} (a body is only logged). Either probes the query for "json=1".
+QString answerModuleCall(const TVNRequest& ARequest, const TVNClassified& AClassified, int& E)
 {
     QString R;
     step(E, code::Classify, [&] {
-        log(QStringLiteral("-> get direct api dll"));
-        R = vnDirectAnswerText(vnCallDirect(AModule, ARequest.Params, ARequest.Params));
-    });
-    if (E != 0)
-        logClosing(E);
-    return R;
-}
-
-// "x.wx": the module x.dll with {"data": query parameters}; a body is only logged.
-QString answerWeChatCall(const TVNRequest& ARequest, const QString& AText, int& E)
-{
-    QString R;
-    step(E, code::Classify, [&] {
-        if (ARequest.ContentLength > 0)
-            log(QStringLiteral("-> get direct api dll,postdata = ") + QString::fromUtf8(ARequest.Body));
-        TJson argument = TJson::object();
-        argument["data"] = vnU8(ARequest.Params);
-        const QString module = AText.left(AText.size() - vnPathExtension(AText).size()) + QLatin1String(".dll");
-        R = vnDirectAnswerText(vnCallDirect(module, vnJsonToText(argument), ARequest.Params));
+        QString module = AClassified.Text;
+        QString argument = ARequest.Params;
+        if (AClassified.Kind == TVNRequestKind::DirectCall) {
+            log(QStringLiteral("-> get direct api dll"));
+        } else {
+            if (ARequest.ContentLength > 0)
+                log(QStringLiteral("-> get direct api dll,postdata = ") + QString::fromUtf8(ARequest.Body));
+            TJson wrapped = TJson::object();
+            wrapped["data"] = vnU8(ARequest.Params);
+            argument = vnJsonToText(wrapped);
+            module = module.left(module.size() - vnPathExtension(module).size()) + QLatin1String(".dll");
+        }
+        R = vnDirectAnswerText(vnCallDirect(module, argument, ARequest.Params));
     });
     if (E != 0)
         logClosing(E);
@@ -423,10 +418,8 @@ TVNAnswer vnAnswerRequest(const TVNRequest& ARequest, TVNClassified& AClassified
             answer.Text = answerMessage(ARequest, AClassified, E);
             break;
         case TVNRequestKind::DirectCall:
-            answer.Text = answerDirectCall(ARequest, AClassified.Text, E);
-            break;
         case TVNRequestKind::WeChatCall:
-            answer.Text = answerWeChatCall(ARequest, AClassified.Text, E);
+            answer.Text = answerModuleCall(ARequest, AClassified, E);
             break;
         case TVNRequestKind::Document:
             answer.Text = answerDocument(ARequest, AClassified.Text, E);

@@ -101,6 +101,8 @@ QString headerByPrefix(const TVNHttpRequest& ARequest, const QString& APrefix)
     return QString();
 }
 
+// The extension of a name the browser sent: everything from the last dot of its last component
+// (a request path's extension, vnPathExtension, stops at ":" as well).
 QString extensionOf(const QString& AName)
 {
     const QString last = vnUploadLastComponent(AName);
