@@ -22,23 +22,23 @@ namespace {
 
 // Every road, in the order of TVNRoad.
 const TVNRoute kRoutes[] = {
-    // road                    name              body             precheck                      handler
-    {TVNRoad::EventChannel,  "event channel",  TVNBody::None,    nullptr,                      nullptr, &vnSseStartChannel},
-    {TVNRoad::MessageFile,   "message file",   TVNBody::None,    nullptr,                      &vnAnswerFile, nullptr},
-    {TVNRoad::Restart,       "restart",        TVNBody::None,    nullptr,                      &vnAnswerFromEngine, nullptr},
-    {TVNRoad::ForbiddenFile, "forbidden file", TVNBody::None,    nullptr,                      &vnAnswerFromEngine, nullptr},
-    {TVNRoad::StartPage,     "start page",     TVNBody::None,    nullptr,                      &vnAnswerFromEngine, nullptr},
-    {TVNRoad::Redirect,      "redirect",       TVNBody::None,    nullptr,                      &vnAnswerFromEngine, nullptr},
-    {TVNRoad::MessageGet,    "message get",    TVNBody::None,    nullptr,                      &vnAnswerFromEngine, nullptr},
-    {TVNRoad::DirectGet,     "direct get",     TVNBody::None,    nullptr,                      &vnAnswerFromEngine, nullptr},
-    {TVNRoad::WeChatGet,     "wechat get",     TVNBody::None,    nullptr,                      &vnAnswerFromEngine, nullptr},
-    {TVNRoad::Application,   "application",    TVNBody::None,    nullptr,                      &vnAnswerFromEngine, nullptr},
-    {TVNRoad::StaticFile,    "static file",    TVNBody::None,    nullptr,                      &vnAnswerFromEngine, nullptr},
-    {TVNRoad::MessageInPath, "message in path", TVNBody::Dropped, nullptr,                     &vnAnswerMessageInPath, nullptr},
-    {TVNRoad::Interaction,   "interaction",    TVNBody::Whole,   &vnAnswerEmptyBody,           &vnAnswerInteraction, nullptr},
-    {TVNRoad::DirectPost,    "direct post",    TVNBody::Whole,   &vnAnswerMissingModule,       &vnAnswerDirectPost, nullptr},
-    {TVNRoad::WeChatPost,    "wechat post",    TVNBody::Whole,   &vnAnswerMissingWeChatModule, &vnAnswerWeChatPost, nullptr},
-    {TVNRoad::Upload,        "upload",         TVNBody::Upload,  &vnAnswerEmptyBody,           &vnAnswerUpload, nullptr},
+    // road                   requests                                   body              precheck                      handler, or takeover
+    {TVNRoad::EventChannel,   "GET /vns_sse_start_<handle>",             TVNBody::None,    nullptr,                      nullptr, &vnSseStartChannel},
+    {TVNRoad::MessageFile,    "GET /<JSON message>",                     TVNBody::None,    nullptr,                      &vnAnswerFile, nullptr},
+    {TVNRoad::Restart,        "GET /__restart",                          TVNBody::None,    nullptr,                      &vnAnswerFromEngine, nullptr},
+    {TVNRoad::ForbiddenFile,  "GET /<file kept hidden>",                 TVNBody::None,    nullptr,                      &vnAnswerFromEngine, nullptr},
+    {TVNRoad::StartPage,      "GET / (index.html present)",              TVNBody::None,    nullptr,                      &vnAnswerFromEngine, nullptr},
+    {TVNRoad::Redirect,       "GET /...iblog_show...",                   TVNBody::None,    nullptr,                      &vnAnswerFromEngine, nullptr},
+    {TVNRoad::MessageGet,     "GET /<JSON message escaped twice>",       TVNBody::None,    nullptr,                      &vnAnswerFromEngine, nullptr},
+    {TVNRoad::DirectGet,      "GET /<module>.dll",                       TVNBody::None,    nullptr,                      &vnAnswerFromEngine, nullptr},
+    {TVNRoad::WeChatGet,      "GET /<module>.wx",                        TVNBody::None,    nullptr,                      &vnAnswerFromEngine, nullptr},
+    {TVNRoad::Application,    "GET /<app>, /<app>.vn, /",                TVNBody::None,    nullptr,                      &vnAnswerFromEngine, nullptr},
+    {TVNRoad::StaticFile,     "GET /<any other file>",                   TVNBody::None,    nullptr,                      &vnAnswerFromEngine, nullptr},
+    {TVNRoad::MessageInPath,  "POST /<JSON message>",                    TVNBody::Dropped, nullptr,                      &vnAnswerMessageInPath, nullptr},
+    {TVNRoad::Interaction,    "POST /vorna/post",                        TVNBody::Whole,   &vnAnswerEmptyBody,           &vnAnswerInteraction, nullptr},
+    {TVNRoad::DirectPost,     "POST /<module>.dll",                      TVNBody::Whole,   &vnAnswerMissingModule,       &vnAnswerDirectPost, nullptr},
+    {TVNRoad::WeChatPost,     "POST /<module>.wx",                       TVNBody::Whole,   &vnAnswerMissingWeChatModule, &vnAnswerWeChatPost, nullptr},
+    {TVNRoad::Upload,         "POST /upload, /<folder>/<name>",          TVNBody::Upload,  &vnAnswerEmptyBody,           &vnAnswerUpload, nullptr},
 };
 
 // A body is logged up to this many bytes: uploads can be large and binary.
@@ -102,6 +102,7 @@ void onGetDocument(TVNHttpConnection* ACnx, THttpGetFlag& AFlags)
         if (request.Facts.ContentLength > 0)
             request.Facts.Body = ACnx->ReceiveBody();
         const TVNRoute& route = vnRoute(vnRoadOf(request));
+        log(QStringLiteral(" -> road: ") + QLatin1String(route.Name));
         if (route.Takeover) {
             route.Takeover(ACnx, AFlags);
             return;
@@ -126,6 +127,7 @@ void onPostDocument(TVNHttpConnection* ACnx, THttpGetFlag& AFlags)
         log(QStringLiteral(" -> ") + request.Path);
         log(QStringLiteral(" -> Para = ") + request.Facts.Params);
         const TVNRoute& route = vnRoute(vnRoadOf(request));
+        log(QStringLiteral(" -> road: ") + QLatin1String(route.Name));
         const qint64 length = request.Facts.ContentLength;
         const qint64 limit = vnBodyLimit(route.Body);
         if (limit >= 0 && length > limit) {

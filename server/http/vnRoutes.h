@@ -52,7 +52,7 @@ using TVNRoadTakeover = void (*)(TVNHttpConnection*, THttpGetFlag&);
 struct TVNRoute
 {
     TVNRoad Road;
-    const char* Name;        // in the debug log and in tests
+    const char* Name;        // the requests it serves, as a reader writes them; in the debug log
     TVNBody Body;
     TVNRoadPrecheck Precheck;  // may be null
     TVNRoadHandler Handler;    // null where Takeover is set
