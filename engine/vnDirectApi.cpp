@@ -9,6 +9,7 @@
 #include <QDir>
 
 #include <exception>
+#include <stdexcept>
 
 namespace {
 
@@ -71,11 +72,26 @@ TVNDirectAnswer vnCallDirect(const QString& moduleName, const QString& argument,
         answer.outcome = TVNDirectOutcome::Failed;
     }
     if (answer.outcome == TVNDirectOutcome::Answered && jsonProbe.contains(QLatin1String("json=1")))
-        gContentType = QStringLiteral("application/json");
+        answer.contentType = QStringLiteral("application/json");
     return answer;
 }
 
 TVNDirectAnswer vnCallDirect(const QString& moduleName, const QString& argument)
 {
     return vnCallDirect(moduleName, argument, argument);
+}
+
+QString vnDirectAnswerText(const TVNDirectAnswer& answer)
+{
+    switch (answer.outcome) {
+    case TVNDirectOutcome::Answered:
+        return answer.text;
+    case TVNDirectOutcome::NoLibrary:
+        return vnNoLibraryText();
+    case TVNDirectOutcome::NoExport:
+        throw std::runtime_error("the module has no vnDirectInteraction");
+    case TVNDirectOutcome::Failed:
+        break;
+    }
+    throw std::runtime_error("the module failed");
 }

@@ -15,6 +15,7 @@ struct TVNDirectAnswer
 {
     TVNDirectOutcome outcome = TVNDirectOutcome::NoLibrary;
     QString text;
+    QString contentType;  // "application/json" when the module answered a probe with "json=1", else empty
 };
 
 // The answer of every direct call that finds no usable module.
@@ -22,8 +23,8 @@ QString vnNoLibraryText();
 
 // Calls vnDirectInteraction of the module `moduleName` (relative to apps/, as the client names
 // it: "api.dll", "sub\\api.dll"; matched without regard to case; never outside apps/) with
-// `argument`. When the module answered and `jsonProbe` contains "json=1", gContentType becomes
-// "application/json". Module exceptions are caught and logged, never passed on.
+// `argument`. When the module answered and `jsonProbe` contains "json=1", the answer's content
+// type is "application/json". Module exceptions are caught and logged, never passed on.
 //
 // What the callers pass (".wx" paths are named with ".dll" instead):
 //   message {"m":"direct"}    module n + ".dll", argument and probe = data
@@ -32,8 +33,12 @@ QString vnNoLibraryText();
 //   POST x.dll                argument and probe = the body
 //   POST x.wx                 argument {"path","params","data"}, probe = the body
 // The request processor turns NoExport and Failed into its step's error code and an empty
-// answer; the POST roads can answer `text` as it is.
+// answer (vnDirectAnswerText); the POST roads answer `text` as it is, Failed as 500.
 TVNDirectAnswer vnCallDirect(const QString& moduleName, const QString& argument,
                              const QString& jsonProbe);
 // The same with the argument as the text that is probed for "json=1".
 TVNDirectAnswer vnCallDirect(const QString& moduleName, const QString& argument);
+
+// The text of an answered call or of a missing module ("no library"); throws std::runtime_error
+// for a module without vnDirectInteraction or one that failed.
+QString vnDirectAnswerText(const TVNDirectAnswer& answer);

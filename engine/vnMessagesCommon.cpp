@@ -121,19 +121,7 @@ void vnInvokeMouseUp(TCustomForm* AForm, const QString& AOrientation, int ADevic
 
 void vnMsgDirect(TVNMessage& M)
 {
-    const TVNDirectAnswer answer = vnCallDirect(vnMsgText(M.P, "n") + QLatin1String(".dll"), vnMsgText(M.P, "data"));
-    switch (answer.outcome) {
-    case TVNDirectOutcome::Answered:
-        M.R = answer.text;
-        return;
-    case TVNDirectOutcome::NoLibrary:
-        M.R = vnNoLibraryText();
-        return;
-    case TVNDirectOutcome::NoExport:
-        throw std::runtime_error("the module has no vnDirectInteraction");
-    case TVNDirectOutcome::Failed:
-        throw std::runtime_error("the module failed");
-    }
+    M.R = vnDirectAnswerText(vnCallDirect(vnMsgText(M.P, "n") + QLatin1String(".dll"), vnMsgText(M.P, "data")));
 }
 
 void vnMsgBeforeUnload(TVNMessage&)

@@ -8,6 +8,7 @@
 #include "vnPage.h"
 
 #include "http/vnHttpConnection.h"
+#include "http/vnHttpDocPath.h"
 #include "vnEncode.h"
 #include "vnGlobals.h"
 #include "vnJson.h"
@@ -18,7 +19,6 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHostAddress>
-#include <QPointer>
 #include <QProcess>
 
 #include <stdexcept>
@@ -98,35 +98,6 @@ void replaceFirst(QString& AText, const QString& AFrom, const QString& ATo)
         AText.replace(at, AFrom.size(), ATo);
 }
 
-// The extension of a path: from its last dot, unless a path separator or a colon follows it.
-QString extensionOf(const QString& APath)
-{
-    const int dot = APath.lastIndexOf(QLatin1Char('.'));
-    if (dot < 0)
-        return QString();
-    for (int i = dot + 1; i < APath.size(); ++i) {
-        const QChar ch = APath[i];
-        if (ch == QLatin1Char('\\') || ch == QLatin1Char('/') || ch == QLatin1Char(':'))
-            return QString();
-    }
-    return APath.mid(dot);
-}
-
-QString directAnswer(const TVNDirectAnswer& AAnswer)
-{
-    switch (AAnswer.outcome) {
-    case TVNDirectOutcome::Answered:
-        return AAnswer.text;
-    case TVNDirectOutcome::NoLibrary:
-        return vnNoLibraryText();
-    case TVNDirectOutcome::NoExport:
-        throw std::runtime_error("the module has no vnDirectInteraction");
-    case TVNDirectOutcome::Failed:
-        break;
-    }
-    throw std::runtime_error("the module failed");
-}
-
 using THandler = void (*)(TVNMessage&);
 
 struct TKind
@@ -150,9 +121,112 @@ const TKind kKinds[] = {
     {vnProtocol::MsgMouseUp, vnMsgMouseUp, vnCode::MouseUp},
 };
 
+// The answers of the kinds. Each runs under its own step code; E holds the code of a step that
+// failed, and the closing line is logged where the request does not return early.
+
+void logClosing(int E)
+{
+    log(QStringLiteral(" -> End of vnProcessData ") + QString::number(E));
+}
+
+QString answerRestart(const TVNRequest& ARequest, int& E)
+{
+    QString R;
+    step(E, code::Restart, [&] {
+        // Only an operator on this machine may restart the server.
+        if (!fromThisMachine(ARequest.PeerAddr)) {
+            log(QStringLiteral(" -> restart refused: not from this machine (") + ARequest.PeerAddr
+                + QLatin1Char(')'));
+            return;
+        }
+        restart();
+        R = vnRestartAnswer();
+        log(QStringLiteral(" -> Exit with restart"));
+    });
+    if (E != 0)
+        logClosing(E);
+    return R;
+}
+
+QString answerRedirect()
+{
+    return QStringLiteral("<meta http-equiv=\"refresh\" content=\"1;url=/\">");
+}
+
+QString answerMessage(const TVNRequest& ARequest, TVNClassified& AClassified, int& E)
+{
+    QString R;
+    for (const TKind& k : kKinds) {
+        if (AClassified.MessageKind != QLatin1String(k.Name))
+            continue;
+        TVNMessage message{ARequest, std::move(AClassified.Message), QString(), false};
+        step(E, k.Code, [&] { k.Handler(message); });
+        R = message.R;
+        if (message.Early)
+            return R;
+        break;
+    }
+    logClosing(E);
+    return R;
+}
+
+// "x.dll" with the query parameters as argument; "x.wx" the module x.dll with {"data": query
+// parameters} (a body is only logged). Either probes the query for "json=1".
+QString answerModuleCall(const TVNRequest& ARequest, const TVNClassified& AClassified, int& E)
+{
+    QString R;
+    step(E, code::Classify, [&] {
+        QString module = AClassified.Text;
+        QString argument = ARequest.Params;
+        if (AClassified.Kind == TVNRequestKind::DirectCall) {
+            log(QStringLiteral("-> get direct api dll"));
+        } else {
+            if (ARequest.ContentLength > 0)
+                log(QStringLiteral("-> get direct api dll,postdata = ") + QString::fromUtf8(ARequest.Body));
+            TJson wrapped = TJson::object();
+            wrapped["data"] = vnU8(ARequest.Params);
+            argument = vnJsonToText(wrapped);
+            module = module.left(module.size() - vnPathExtension(module).size()) + QLatin1String(".dll");
+        }
+        R = vnDirectAnswerText(vnCallDirect(module, argument, ARequest.Params));
+    });
+    if (E != 0)
+        logClosing(E);
+    return R;
+}
+
+// A new live instance of the application the text names, and its page.
+QString answerDocument(const TVNRequest& ARequest, const QString& AText, int& E)
+{
+    QString R;
+    step(E, code::Document, [&] {
+        log(QStringLiteral(" -> Enter Create SEO HTML"));
+        const QString name = AText.chopped(3);
+        log(QStringLiteral(" -> Start Load Apps dll"));
+        const TVNRequest request = vnInstanceRequest(ARequest);
+        const TVNInstanceLoad load = LoadInstance(name, vnDocumentFacts(request, name),
+                                                  TVNCreation::Document, request);
+        const TVNInUse inUse(load.Form);
+        const QString page = load.Form ? BuildPage(load.Form, gShuntFlag) : load.Html;
+        log(QStringLiteral("11 Before joPara."));
+        R = page;
+        log(QStringLiteral("12 After SendResp."));
+    });
+    logClosing(E);
+    return R;
+}
+
+QString answerNothing(int E)
+{
+    if (E == 0)
+        log(QStringLiteral(" -> Exist without response"));
+    logClosing(E);
+    return QString();
+}
+
 } // namespace
 
-TVNRequest TVNRequest::FromConnection(TVNHttpConnection* ACnx)
+TVNRequest TVNRequest::FromConnection(const TVNHttpConnection* ACnx)
 {
     TVNRequest r;
     if (!ACnx)
@@ -165,8 +239,6 @@ TVNRequest TVNRequest::FromConnection(TVNHttpConnection* ACnx)
     r.Cookies = ACnx->RequestCookies();
     r.PeerAddr = ACnx->GetPeerAddr();
     r.ContentLength = ACnx->RequestContentLength();
-    QPointer<TVNHttpConnection> cnx(ACnx);
-    r.ReadBody = [cnx]() { return cnx ? cnx->ReceiveBody() : QByteArray(); };
     return r;
 }
 
@@ -211,65 +283,48 @@ bool vnIsForbiddenFile(const QString& AText)
             return false;
     if (relative == QLatin1String("favicon.ico"))
         return false;
-    const QString ext = extensionOf(relative).toLower();
+    const QString ext = vnPathExtension(relative).toLower();
     for (const char* open : {".txt", ".zip", ".rar", ".html", ".htm"})
         if (ext == QLatin1String(open))
             return false;
     return true;
 }
 
-QString GetResponse(TVNHttpConnection* ACnx, const QString& AText)
+TVNClassified vnClassifyRequest(const TVNRequest& ARequest, const QString& AText)
 {
-    try {
-        return GetResponse(TVNRequest::FromConnection(ACnx), AText);
-    } catch (...) {
-        return QString();
-    }
-}
-
-QString GetResponse(const TVNRequest& ARequest, const QString& AText)
-{
-    int E = 0;
-    QString R;
+    TVNClassified c;
+    int& E = c.Error;
+    QString& T = c.Text;
+    // Each step decides the kind or leaves it to the next. After a failed step no other step
+    // runs: the kind stays Nothing and the closing line tells the step's code.
+    bool decided = false;
+    const auto decide = [&](TVNRequestKind AKind) {
+        c.Kind = AKind;
+        decided = true;
+    };
     try {
         log(QStringLiteral(" -> Enter GetResponse Function"));
         vnForgetInstanceRefusal();
         QDir::setCurrent(gAppDir);
-        QString T = vnUnescape(AText);
+        T = vnUnescape(AText);
 
-        bool done = false;
-        step(E, code::Restart, [&] {
-            if (T != QLatin1String("__restart"))
-                return;
-            // Only an operator on this machine may restart the server.
-            if (!fromThisMachine(ARequest.PeerAddr)) {
-                log(QStringLiteral(" -> restart refused: not from this machine (") + ARequest.PeerAddr
-                    + QLatin1Char(')'));
-                done = true;
-                return;
-            }
-            restart();
-            R = vnRestartAnswer();
-            log(QStringLiteral(" -> Exit with restart"));
-            done = true;
-        });
-        if (done)
-            return R;
+        if (T == QLatin1String("__restart")) {
+            c.Kind = TVNRequestKind::Restart;
+            return c;
+        }
 
         step(E, code::Forbidden, [&] {
-            if (vnIsForbiddenFile(T)) {
-                R = QStringLiteral("404");
-                done = true;
-            }
+            if (vnIsForbiddenFile(T))
+                decide(TVNRequestKind::ForbiddenFile);
         });
-        if (done)
-            return R;
-
+        if (decided)
+            return c;
         step(E, code::StartPage, [&] {
-            done = T.isEmpty() && QFileInfo(gAppDir + QLatin1String("index.html")).isFile();
+            if (T.isEmpty() && QFileInfo(gAppDir + QLatin1String("index.html")).isFile())
+                decide(TVNRequestKind::StartPage);
         });
-        if (done)
-            return R;
+        if (decided)
+            return c;
 
         step(E, code::LogLine, [&] {
             log(QStringLiteral(" -> ") + T + QStringLiteral(", Params : ") + vnEscape(ARequest.Params));
@@ -287,103 +342,119 @@ QString GetResponse(const TVNRequest& ARequest, const QString& AText)
         });
 
         step(E, code::Redirect, [&] {
-            if (T.contains(QLatin1String("iblog_show"))) {
-                R = QStringLiteral("<meta http-equiv=\"refresh\" content=\"1;url=/\">");
-                done = true;
-            }
+            if (T.contains(QLatin1String("iblog_show")))
+                decide(TVNRequestKind::Redirect);
         });
-        if (done)
-            return R;
+        if (decided)
+            return c;
 
         step(E, code::DefaultApp, [&] {
             if (T.isEmpty())
                 T = QStringLiteral("default.vn");
         });
 
-        bool isJson = false;
-        TJson P;
-        QString kind;
         step(E, code::Json, [&] {
-            isJson = vnIsJson(T);
-            if (!isJson)
+            if (!vnIsJson(T))
                 return;
             log(QStringLiteral(" -> is JSON"));
-            P = vnTextToJson(T);
+            c.Message = vnTextToJson(T);
             log(QStringLiteral(" -> Get Json"));
-            kind = vnJsonValueText(vnJsonGet(P, "m"));
+            c.MessageKind = vnJsonValueText(vnJsonGet(c.Message, "m"));
+            decide(TVNRequestKind::Message);
         });
+        if (decided || E != 0)
+            return c;
 
-        if (E == 0 && isJson) {
-            for (const TKind& k : kKinds) {
-                if (kind != QLatin1String(k.Name))
-                    continue;
-                TVNMessage message{ARequest, std::move(P), QString(), false};
-                step(E, k.Code, [&] { k.Handler(message); });
-                R = message.R;
-                if (message.Early)
-                    return R;
-                break;
+        step(E, code::Classify, [&] {
+            if (T == QLatin1String("favicon.ico")) {
+                log(QStringLiteral(" -> get favicon.ico"));
+                return;
             }
-        } else if (E == 0) {
-            bool create = false;
-            step(E, code::Classify, [&] {
-                if (T == QLatin1String("favicon.ico")) {
-                    log(QStringLiteral(" -> get favicon.ico"));
-                    return;
+            const QString ext = vnPathExtension(T).toLower();
+            if (ext == QLatin1String(".dll")) {
+                decide(TVNRequestKind::DirectCall);
+            } else if (ext == QLatin1String(".wx")) {
+                decide(TVNRequestKind::WeChatCall);
+            } else if (ext.isEmpty()) {
+                if (!vnFindModuleFile(vnAppsFolder(), T + QLatin1String(".dll")).isEmpty()) {
+                    log(QStringLiteral("-> get app"));
+                    T += QLatin1String(".vn");
+                } else {
+                    log(QStringLiteral("-> get app but not exists"));
                 }
-                const QString ext = extensionOf(T).toLower();
-                if (ext == QLatin1String(".dll")) {
-                    log(QStringLiteral("-> get direct api dll"));
-                    R = directAnswer(vnCallDirect(T, ARequest.Params, ARequest.Params));
-                    done = true;
-                } else if (ext == QLatin1String(".wx")) {
-                    if (ARequest.ContentLength > 0) {
-                        const QByteArray body = ARequest.ReadBody ? ARequest.ReadBody() : QByteArray();
-                        log(QStringLiteral("-> get direct api dll,postdata = ") + QString::fromUtf8(body));
-                    }
-                    TJson argument = TJson::object();
-                    argument["data"] = vnU8(ARequest.Params);
-                    const QString module = T.left(T.size() - ext.size()) + QLatin1String(".dll");
-                    R = directAnswer(vnCallDirect(module, vnJsonToText(argument), ARequest.Params));
-                    done = true;
-                } else if (ext.isEmpty()) {
-                    if (!vnFindModuleFile(vnAppsFolder(), T + QLatin1String(".dll")).isEmpty()) {
-                        log(QStringLiteral("-> get app"));
-                        T += QLatin1String(".vn");
-                    } else {
-                        log(QStringLiteral("-> get app but not exists"));
-                    }
-                }
-            });
-            if (done)
-                return R;
-            step(E, code::Document, [&] {
-                create = T.toLower().contains(QLatin1String(".vn"));
-                if (!create) {
-                    log(QStringLiteral(" -> Exist without response"));
-                    return;
-                }
-                log(QStringLiteral(" -> Enter Create SEO HTML"));
-                const QString name = T.chopped(3);
-                log(QStringLiteral(" -> Start Load Apps dll"));
-                const TVNRequest request = vnInstanceRequest(ARequest);
-                const TVNInstanceLoad load = LoadInstance(name, vnDocumentFacts(request, name),
-                                                          TVNCreation::Document, request);
-                const TVNInUse inUse(load.Form);
-                const QString page = load.Form ? BuildPage(load.Form, gShuntFlag) : load.Html;
-                log(QStringLiteral("11 Before joPara."));
-                R = page;
-                log(QStringLiteral("12 After SendResp."));
-            });
-        }
+            }
+        });
+        if (decided || E != 0)
+            return c;
+        // ".vn" anywhere in the text names an application (its last three characters are cut).
+        if (T.toLower().contains(QLatin1String(".vn")))
+            c.Kind = TVNRequestKind::Document;
+        return c;
+    } catch (...) {
+        c.Kind = TVNRequestKind::Nothing;
+        if (E == 0)
+            E = code::Json;
+        return c;
+    }
+}
 
-        log(QStringLiteral(" -> End of vnProcessData ") + QString::number(E));
-        return R;
+TVNAnswer vnAnswerRequest(const TVNRequest& ARequest, TVNClassified& AClassified)
+{
+    TVNAnswer answer;
+    int& E = AClassified.Error;
+    try {
+        switch (AClassified.Kind) {
+        case TVNRequestKind::Restart:
+            answer.Text = answerRestart(ARequest, E);
+            break;
+        case TVNRequestKind::ForbiddenFile:
+            answer.Text = QStringLiteral("404");
+            break;
+        case TVNRequestKind::StartPage:
+            break;
+        case TVNRequestKind::Redirect:
+            answer.Text = answerRedirect();
+            break;
+        case TVNRequestKind::Message:
+            answer.Text = answerMessage(ARequest, AClassified, E);
+            break;
+        case TVNRequestKind::DirectCall:
+        case TVNRequestKind::WeChatCall:
+            answer.Text = answerModuleCall(ARequest, AClassified, E);
+            break;
+        case TVNRequestKind::Document:
+            answer.Text = answerDocument(ARequest, AClassified.Text, E);
+            break;
+        case TVNRequestKind::Nothing:
+            answer.Text = answerNothing(E);
+            break;
+        }
     } catch (...) {
         try {
             log(QStringLiteral(" -> Except when vnProcessData ") + QString::number(E));
         } catch (...) {
         }
-        return R;
     }
+    answer.Refused = vnTakeInstanceRefusal();
+    return answer;
+}
+
+TVNAnswer vnRespond(const TVNRequest& ARequest, const QString& AText)
+{
+    TVNClassified classified = vnClassifyRequest(ARequest, AText);
+    return vnAnswerRequest(ARequest, classified);
+}
+
+QString GetResponse(const TVNHttpConnection* ACnx, const QString& AText)
+{
+    try {
+        return GetResponse(TVNRequest::FromConnection(ACnx), AText);
+    } catch (...) {
+        return QString();
+    }
+}
+
+QString GetResponse(const TVNRequest& ARequest, const QString& AText)
+{
+    return vnRespond(ARequest, AText).Text;
 }

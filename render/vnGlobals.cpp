@@ -22,8 +22,6 @@ QString gErrorHtml = vnBuiltinErrorHtml();
 bool gManaged = false;
 int gIdleHour = 6;
 
-QString gContentType;
-
 TJson gDbHandles = TJson::object();
 
 double vnSecondsSinceStart()

@@ -28,9 +28,6 @@ extern QString gErrorHtml;    // page answered when an application cannot be ser
 extern bool gManaged;
 extern int gIdleHour;
 
-// --- HTTP front end ---
-extern QString gContentType;  // content type of direct-module answers; empty means text/html
-
 // --- database accounts ---
 extern TJson gDbHandles;      // {"db":[...]} handed to application modules
 

@@ -1,6 +1,7 @@
 #include "vnFileUpload.h"
 
 #include "vnHttpConnection.h"
+#include "vnRouteRequest.h"
 #include "vnMultipart.h"
 #include "vnPercentDecode.h"
 
@@ -51,14 +52,22 @@ QString htmlText(const QString& AText)
     return AText.toHtmlEscaped();
 }
 
-void answerPlain(TVNHttpConnection* ACnx, const QString& AStatus, const QString& ABody)
+// The answers of this road go out in the system's 8-bit code page, as "text/html".
+TVNHttpAnswer plainAnswer(const QString& AStatus, const QString& ABody)
 {
-    THttpGetFlag flags = hgWillSendMySelf;
-    ACnx->AnswerString(flags, AStatus, QString(), QString(), ABody);
+    TVNHttpAnswer a;
+    a.Status = AStatus;
+    a.Body = ABody.toLocal8Bit();
+    return a;
+}
+
+TVNHttpAnswer forbidden()
+{
+    return TVNHttpAnswer::Page(403);
 }
 
 // Step 6's page. Sent with status 500, so that the page's upload control sees the failure.
-void answerErrorPage(TVNHttpConnection* ACnx, const QString& AFileName, const QString& AClass,
+TVNHttpAnswer errorPageAnswer(const QString& AFileName, const QString& AClass,
                      const QString& AMessage)
 {
     log(QStringLiteral(" -> Upload failed: ") + AClass + QStringLiteral(": ") + AMessage);
@@ -69,22 +78,21 @@ void answerErrorPage(TVNHttpConnection* ACnx, const QString& AFileName, const QS
         + QStringLiteral("<A HREF=\"/formupload.html\">More file upload</A><BR>")
         + QStringLiteral("<A HREF=\"/demo.html\">Back to demo menu</A><BR>") + QStringLiteral("</BODY>")
         + QStringLiteral("</HTML>");
-    answerPlain(ACnx, QStringLiteral("500 Internal Server Error"), page);
+    return plainAnswer(QStringLiteral("500 Internal Server Error"), page);
 }
 
 // A raw body to a name that is taken: nothing is replaced.
-void answerTaken(TVNHttpConnection* ACnx, const QString& AName)
+TVNHttpAnswer takenAnswer(const QString& AName)
 {
     log(QStringLiteral(" -> Upload refused, the name is taken: ") + AName);
-    answerPlain(ACnx, QStringLiteral("409 Conflict"),
+    return plainAnswer(QStringLiteral("409 Conflict"),
                 QStringLiteral("A file of this name exists already; nothing was stored: ") + htmlText(AName));
 }
 
 // The value of the first header line whose first characters are exactly APrefix.
-QString headerByPrefix(const TVNHttpConnection* ACnx, const QString& APrefix)
+QString headerByPrefix(const TVNHttpRequest& ARequest, const QString& APrefix)
 {
-    const QStringList lines = ACnx->RequestHeaderLines();
-    for (const QString& line : lines) {
+    for (const QString& line : ARequest.HeaderLines) {
         if (!line.startsWith(APrefix, Qt::CaseSensitive))
             continue;
         const qsizetype colon = line.indexOf(QLatin1Char(':'));
@@ -93,6 +101,8 @@ QString headerByPrefix(const TVNHttpConnection* ACnx, const QString& APrefix)
     return QString();
 }
 
+// The extension of a name the browser sent: everything from the last dot of its last component
+// (a request path's extension, vnPathExtension, stops at ":" as well).
 QString extensionOf(const QString& AName)
 {
     const QString last = vnUploadLastComponent(AName);
@@ -127,13 +137,13 @@ QString claimFreeName(TVNUploadFile& AFile, const QString& AStoredName, const QS
 }
 
 // The answer when the upload area has no room left.
-void answerFull(TVNHttpConnection* ACnx, TVNUploadRoom AWhy)
+TVNHttpAnswer fullAnswer(TVNUploadRoom AWhy)
 {
     const QString text = AWhy == TVNUploadRoom::OverQuota
         ? QStringLiteral("The upload area is full (upload_quota_mb); nothing was stored.")
         : QStringLiteral("The upload area holds as many files as allowed (max_upload_files); nothing was stored.");
     log(QStringLiteral(" -> Upload refused: ") + text);
-    answerPlain(ACnx, QStringLiteral("507 Insufficient Storage"), text);
+    return plainAnswer(QStringLiteral("507 Insufficient Storage"), text);
 }
 
 // Notes the upload in the form's hint document.
@@ -189,66 +199,56 @@ QString vnUploadBinarySavedText()
                           "<A HREF=\"/demo.html\">Back to demo menu</A><BR></BODY></HTML>");
 }
 
-void ProcessPostedData_FileUpload(TVNHttpConnection* ClientCnx)
+TVNHttpAnswer ProcessPostedData_FileUpload(const TVNHttpRequest& ARequest)
 {
-    const QString fileName = vnUploadRequestFileName(ClientCnx->Path());
-    const QString contentType = ClientCnx->RequestContentType();
+    const QString fileName = vnUploadRequestFileName(ARequest.RawPath);
+    const QString& contentType = ARequest.ContentType;
     if (contentType.contains(QLatin1String("multipart/form-data")))
-        ProcessPosteData_FileUploadMultipartFormData(ClientCnx, fileName);
-    else if (contentType.compare(QLatin1String("application/binary"), Qt::CaseInsensitive) == 0)
-        ProcessPosteData_FileUploadBinaryData(ClientCnx, fileName);
-    else
-        ClientCnx->Answer403();
+        return ProcessPosteData_FileUploadMultipartFormData(ARequest, fileName);
+    if (contentType.compare(QLatin1String("application/binary"), Qt::CaseInsensitive) == 0)
+        return ProcessPosteData_FileUploadBinaryData(ARequest, fileName);
+    return forbidden();
 }
 
-void ProcessPosteData_FileUploadBinaryData(TVNHttpConnection* ClientCnx, const QString& FileName)
+TVNHttpAnswer ProcessPosteData_FileUploadBinaryData(const TVNHttpRequest& ARequest, const QString& FileName)
 {
     if (FileName.contains(QLatin1Char('/')) || FileName.contains(QLatin1Char('\\'))
         || FileName.contains(QLatin1Char(':')) || FileName.contains(QChar(0)) || FileName.isEmpty()
         || FileName == QLatin1String(".") || FileName == QLatin1String("..")) {
-        ClientCnx->Answer403();
-        return;
+        return forbidden();
     }
     bool createFailed = false;
     const QString folder = vnUploadTargetFolder(gUploadDir, &createFailed);
     if (folder.isEmpty()) {
         if (!createFailed) {
-            ClientCnx->Answer403();
-            return;
+            return forbidden();
         }
         log(QStringLiteral(" -> Upload folder cannot be created: ") + gUploadDir);
-        answerPlain(ClientCnx, QStringLiteral("500 Internal Server Error"),
-                    QStringLiteral("The upload folder cannot be created."));
-        return;
+        return plainAnswer(QStringLiteral("500 Internal Server Error"),
+                           QStringLiteral("The upload folder cannot be created."));
     }
     // An existing name (or a link) is never replaced: the answer cannot tell another name.
     const QString target = folder + FileName;
-    if (QFileInfo::exists(target) || QFileInfo(target).isSymLink()) {
-        answerTaken(ClientCnx, FileName);
-        return;
-    }
-    const TVNUploadRoom room = vnUploadRoom(folder, ClientCnx->FDataLen);
-    if (room != TVNUploadRoom::Enough) {
-        answerFull(ClientCnx, room);
-        return;
-    }
+    if (QFileInfo::exists(target) || QFileInfo(target).isSymLink())
+        return takenAnswer(FileName);
+    const QByteArray& body = ARequest.Body();
+    const TVNUploadRoom room = vnUploadRoom(folder, body.size());
+    if (room != TVNUploadRoom::Enough)
+        return fullAnswer(room);
     // Written under a temporary name and renamed: no half-written file is ever seen by the name.
     TVNUploadFile file(folder);
     TVNUploadFile::TClaim claim = TVNUploadFile::TClaim::Failed;
-    if (file.Write(ClientCnx->FPostedRawData.constData(), ClientCnx->FDataLen))
+    if (file.Write(body.constData(), body.size()))
         claim = file.Claim(FileName);
-    if (claim == TVNUploadFile::TClaim::NameTaken) {
-        answerTaken(ClientCnx, FileName);
-        return;
-    }
+    if (claim == TVNUploadFile::TClaim::NameTaken)
+        return takenAnswer(FileName);
     if (claim != TVNUploadFile::TClaim::Claimed) {
         log(QStringLiteral(" -> Cannot save ") + target + QStringLiteral(": ") + file.ErrorString());
-        answerPlain(ClientCnx, QStringLiteral("500 Internal Server Error"),
-                    QStringLiteral("The file could not be saved: ") + htmlText(FileName));
-        return;
+        return plainAnswer(QStringLiteral("500 Internal Server Error"),
+                           QStringLiteral("The file could not be saved: ") + htmlText(FileName));
     }
-    vnUploadCounted(ClientCnx->FDataLen);
-    answerPlain(ClientCnx, QString(), vnUploadBinarySavedText());
+    vnUploadCounted(body.size());
+    return plainAnswer(QString(), vnUploadBinarySavedText());
 }
 
 namespace {
@@ -284,17 +284,15 @@ public:
     }
 
     // The body is complete: stores the file and answers.
-    void Finish(TVNHttpConnection* ACnx)
+    TVNHttpAnswer Finish(const TVNHttpRequest& ARequest)
     {
         if (FErrorClass.isEmpty())
             Guard([&] { FDecoder->Finish(); });
         QString storedName;
         QString storedPath;
         if (FErrorClass.isEmpty() && !FRefused && FFile && FFile->Size() > 0) {
-            if (const TVNUploadRoom room = vnUploadRoom(FFolder, FFile->Size()); room != TVNUploadRoom::Enough) {
-                answerFull(ACnx, room);
-                return;
-            }
+            if (const TVNUploadRoom room = vnUploadRoom(FFolder, FFile->Size()); room != TVNUploadRoom::Enough)
+                return fullAnswer(room);
             Guard([&] {
                 const QDateTime now = gUploadNow ? gUploadNow() : QDateTime::currentDateTime();
                 const int random = gUploadRandom ? gUploadRandom() : int(QRandomGenerator::global()->bounded(1000));
@@ -308,14 +306,11 @@ public:
                 storedPath = storedName.isEmpty() ? QString() : FFolder + storedName;
             });
         }
-        if (!FErrorClass.isEmpty()) {
-            answerErrorPage(ACnx, FNameForErrors, FErrorClass, FErrorMessage);
-            return;
-        }
+        if (!FErrorClass.isEmpty())
+            return errorPageAnswer(FNameForErrors, FErrorClass, FErrorMessage);
         if (FRefused) {
             log(QStringLiteral(" -> Upload folder refused: ") + FSubFolder);
-            ACnx->Answer403();
-            return;
+            return forbidden();
         }
         QString sentName;
         if (!FFound)
@@ -326,7 +321,7 @@ public:
             log(QStringLiteral(" -> Empty file"));
         else
             sentName = FSent;
-        answerStored(ACnx, sentName, storedName, storedPath);
+        return storedAnswer(ARequest, sentName, storedName, storedPath);
     }
 
 private:
@@ -379,11 +374,11 @@ private:
     }
 
     // Notes the upload in the hint of the form named by "clientid" and answers.
-    static void answerStored(TVNHttpConnection* ACnx, const QString& ASent, const QString& AStored,
-                             const QString& AStoredPath)
+    static TVNHttpAnswer storedAnswer(const TVNHttpRequest& ARequest, const QString& ASent,
+                                      const QString& AStored, const QString& AStoredPath)
     {
         bool idOk = false;
-        qint64 clientId = headerByPrefix(ACnx, QStringLiteral("clientid")).toLongLong(&idOk);
+        qint64 clientId = headerByPrefix(ARequest, QStringLiteral("clientid")).toLongLong(&idOk);
         if (!idOk)
             clientId = -1;
         if (TCustomForm* form = vnFindForm(clientId))
@@ -396,7 +391,7 @@ private:
         answer["o"] = "console.log(\"ok\");";
         answer["file"] = vnU8(vnEscape(AStoredPath));
         answer["source"] = vnU8(vnEscape(ASent));
-        answerPlain(ACnx, QString(), vnJsonToText(answer));
+        return plainAnswer(QString(), vnJsonToText(answer));
     }
 
     QString FSubFolder;
@@ -412,9 +407,9 @@ private:
 };
 
 // The sub-folder of a multipart upload; empty (with a log line) when it may never take uploads.
-QString multipartSubFolder(const TVNHttpConnection* ACnx)
+QString multipartSubFolder(const TVNHttpRequest& ARequest)
 {
-    const QString destDir = headerByPrefix(ACnx, QStringLiteral("destdir"));
+    const QString destDir = headerByPrefix(ARequest, QStringLiteral("destdir"));
     const QString subFolder = destDir.isEmpty() ? gUploadDir : destDir + QLatin1Char('/');
     const QString refusal = vnUploadFolderRefusal(subFolder);
     if (refusal.isEmpty())
@@ -423,9 +418,9 @@ QString multipartSubFolder(const TVNHttpConnection* ACnx)
     return QString();
 }
 
-QByteArray boundaryOf(const TVNHttpConnection* ACnx)
+QByteArray boundaryOf(const TVNHttpRequest& ARequest)
 {
-    return vnMultipartBoundary(ACnx->RequestContentType().toUtf8());
+    return vnMultipartBoundary(ARequest.ContentType.toUtf8());
 }
 
 // Uploads being received piece by piece, by connection.
@@ -433,6 +428,8 @@ struct TStreamEntry
 {
     std::unique_ptr<TVNMultipartUpload> upload;
     QMetaObject::Connection gone;
+    TVNHttpRequest request;  // its head: the answer reads "clientid"
+    qint64 received = 0;     // body bytes fed so far
 };
 std::unordered_map<TVNHttpConnection*, TStreamEntry> gStreams;
 
@@ -447,36 +444,32 @@ void dropStream(TVNHttpConnection* ACnx)
 
 } // namespace
 
-void ProcessPosteData_FileUploadMultipartFormData(TVNHttpConnection* ClientCnx, const QString& AFileName)
+TVNHttpAnswer ProcessPosteData_FileUploadMultipartFormData(const TVNHttpRequest& ARequest, const QString& AFileName)
 {
-    if (!AFileName.isEmpty()) {
-        ClientCnx->Answer403();
-        return;
-    }
-    const QString subFolder = multipartSubFolder(ClientCnx);
-    if (subFolder.isEmpty()) {
-        ClientCnx->Answer403();
-        return;
-    }
-    TVNMultipartUpload upload(subFolder, boundaryOf(ClientCnx));
-    upload.Feed(ClientCnx->FPostedRawData.constData(), ClientCnx->FDataLen);
-    upload.Finish(ClientCnx);
+    if (!AFileName.isEmpty())
+        return forbidden();
+    const QString subFolder = multipartSubFolder(ARequest);
+    if (subFolder.isEmpty())
+        return forbidden();
+    TVNMultipartUpload upload(subFolder, boundaryOf(ARequest));
+    upload.Feed(ARequest.Body().constData(), ARequest.Body().size());
+    return upload.Finish(ARequest);
 }
 
-bool vnUploadStreamBegin(TVNHttpConnection* ClientCnx)
+bool vnUploadStreamBegin(TVNHttpConnection* ClientCnx, const TVNHttpRequest& ARequest)
 {
     dropStream(ClientCnx);
-    if (!ClientCnx->RequestContentType().contains(QLatin1String("multipart/form-data"))
-        || !vnUploadRequestFileName(ClientCnx->Path()).isEmpty())
+    if (!ARequest.ContentType.contains(QLatin1String("multipart/form-data"))
+        || !vnUploadRequestFileName(ARequest.RawPath).isEmpty())
         return false;
-    const QString subFolder = multipartSubFolder(ClientCnx);
+    const QString subFolder = multipartSubFolder(ARequest);
     if (subFolder.isEmpty())
         return false;  // answered 403 once the body is in, as before
     TStreamEntry& entry = gStreams[ClientCnx];
-    entry.upload = std::make_unique<TVNMultipartUpload>(subFolder, boundaryOf(ClientCnx));
+    entry.upload = std::make_unique<TVNMultipartUpload>(subFolder, boundaryOf(ARequest));
     entry.gone = QObject::connect(ClientCnx, &QObject::destroyed, [ClientCnx] { gStreams.erase(ClientCnx); });
-    ClientCnx->FPostedRawData = QByteArray();
-    ClientCnx->FDataLen = 0;
+    entry.request = ARequest;
+    entry.received = 0;
     return true;
 }
 
@@ -485,25 +478,26 @@ bool vnUploadStreaming(const TVNHttpConnection* ClientCnx)
     return gStreams.count(const_cast<TVNHttpConnection*>(ClientCnx)) != 0;
 }
 
-void vnUploadStreamData(TVNHttpConnection* ClientCnx)
+std::optional<TVNHttpAnswer> vnUploadStreamData(TVNHttpConnection* ClientCnx)
 {
     const auto it = gStreams.find(ClientCnx);
     if (it == gStreams.end())
-        return;
-    TVNMultipartUpload* upload = it->second.upload.get();
-    const qint64 length = ClientCnx->RequestContentLength();
+        return std::nullopt;
+    TStreamEntry& entry = it->second;
+    const qint64 length = entry.request.Facts.ContentLength;
     static QByteArray chunk(64 * 1024, Qt::Uninitialized);
-    while (ClientCnx->FDataLen < length) {
-        const qint64 received = ClientCnx->Receive(chunk.data(), qMin<qint64>(length - ClientCnx->FDataLen, chunk.size()));
+    while (entry.received < length) {
+        const qint64 received = ClientCnx->Receive(chunk.data(), qMin<qint64>(length - entry.received, chunk.size()));
         if (received <= 0)
             break;
-        ClientCnx->FDataLen += int(received);
-        upload->Feed(chunk.constData(), received);
+        entry.received += received;
+        entry.upload->Feed(chunk.constData(), received);
     }
-    if (ClientCnx->FDataLen < length)
-        return;
-    const std::unique_ptr<TVNMultipartUpload> done = std::move(it->second.upload);
+    if (entry.received < length)
+        return std::nullopt;
+    const std::unique_ptr<TVNMultipartUpload> done = std::move(entry.upload);
+    const TVNHttpRequest request = std::move(entry.request);
     dropStream(ClientCnx);
     ClientCnx->PostedDataReceived();
-    done->Finish(ClientCnx);
+    return done->Finish(request);
 }

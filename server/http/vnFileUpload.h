@@ -4,29 +4,31 @@
 // bodies are stored under the name the path ends in.
 #pragma once
 
+#include "vnRouteRequest.h"
 #include "vnUploadArea.h"
 
 #include <QDateTime>
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class TVNHttpConnection;
 
-// Called once the connection's body (FPostedRawData, FDataLen bytes) is complete; answers it.
-void ProcessPostedData_FileUpload(TVNHttpConnection* ClientCnx);
+// The answer of an upload whose body is complete in the request.
+TVNHttpAnswer ProcessPostedData_FileUpload(const TVNHttpRequest& ARequest);
 // The multipart receiver; AFileName is the request file name (must be empty).
-void ProcessPosteData_FileUploadMultipartFormData(TVNHttpConnection* ClientCnx, const QString& AFileName);
+TVNHttpAnswer ProcessPosteData_FileUploadMultipartFormData(const TVNHttpRequest& ARequest, const QString& AFileName);
 // The raw-body receiver; FileName is the request file name.
-void ProcessPosteData_FileUploadBinaryData(TVNHttpConnection* ClientCnx, const QString& FileName);
+TVNHttpAnswer ProcessPosteData_FileUploadBinaryData(const TVNHttpRequest& ARequest, const QString& FileName);
 
 // Multipart uploads to "/upload" are decoded while their body streams in, so that memory does
-// not grow with the file. Called when the body is accepted: true when this request is received
-// that way (the body is then not collected); vnUploadStreamData takes each arrival of bytes and
-// answers once the body is complete.
-bool vnUploadStreamBegin(TVNHttpConnection* ClientCnx);
+// not grow with the file. Called when the head is read: true when this request is received
+// that way (the body is then not collected); vnUploadStreamData takes each arrival of bytes from
+// the connection and gives the answer once the body is complete.
+bool vnUploadStreamBegin(TVNHttpConnection* ClientCnx, const TVNHttpRequest& ARequest);
 bool vnUploadStreaming(const TVNHttpConnection* ClientCnx);
-void vnUploadStreamData(TVNHttpConnection* ClientCnx);
+std::optional<TVNHttpAnswer> vnUploadStreamData(TVNHttpConnection* ClientCnx);
 
 // The request file name: the path from its tenth character on, percent-decoded as UTF-8
 // ("+" is a blank, a "%" without two hexadecimal digits stays).

@@ -21,6 +21,7 @@
 #include <cstring>
 #include <exception>
 #include <limits>
+#include <utility>
 
 namespace http = boost::beast::http;
 
@@ -317,7 +318,11 @@ void TVNHttpConnection::Pump()
                 // Once answered, the rest of an accepted body is of no use to anyone.
                 if (FAnswer == TAnswerState::Complete)
                     FBodyMode = TBodyMode::Discard;
-                if (FBodyLeft > 0 && FBodyMode == TBodyMode::Accept) {
+                if (FBodyLeft > 0 && FBodyMode == TBodyMode::Collect) {
+                    CollectBody();
+                    if (FBodyLeft > 0)
+                        break;
+                } else if (FBodyLeft > 0 && FBodyMode == TBodyMode::Accept) {
                     if (PostedDataAvailable() == 0)
                         break;
                     DeliverBody();
@@ -373,7 +378,6 @@ void TVNHttpConnection::BeginRequest()
     FPhase = TPhase::Body;
     FIsHead = req.method() == http::verb::head;
     ReleaseBody();
-    FDataLen = 0;
     FDocStream.reset();
 
     if (FVersion != 10 && FVersion != 11) {
@@ -424,7 +428,7 @@ void TVNHttpConnection::Dispatch()
         THttpGetFlag flags = FDocKind == TDocPathKind::Outside ? hg403 : hgSendDoc;
         if (!FIsHead)
             RunDocumentHook(FServer->OnGetDocument, flags);
-        if (flags != hgAcceptData && FBodyLeft > kMaxDiscardBody)
+        if (flags != hgAcceptData && flags != hgCollectBody && FBodyLeft > kMaxDiscardBody)
             FKeepAlive = false;
         ApplyDecision(flags, false);
         break;
@@ -432,7 +436,7 @@ void TVNHttpConnection::Dispatch()
     case http::verb::post: {
         THttpGetFlag flags = hg404;
         RunDocumentHook(FServer->OnPostDocument, flags);
-        if (flags != hgAcceptData && FBodyLeft > kMaxDiscardBody)
+        if (flags != hgAcceptData && flags != hgCollectBody && FBodyLeft > kMaxDiscardBody)
             FKeepAlive = false;
         ApplyDecision(flags, true);
         break;
@@ -489,6 +493,20 @@ void TVNHttpConnection::ApplyDecision(THttpGetFlag flags, bool isPost)
             AnswerStatus(404);
         }
         return;  // with no body the handler answers when it is ready
+    case hgCollectBody:
+        if (!FServer->OnBodyCollected) {
+            AnswerStatus(404);
+            return;
+        }
+        FBody.clear();
+        FBodyMode = TBodyMode::Collect;
+        if (FBodyLeft > 0) {
+            FBody.reserve(int(qMin<qint64>(FBodyLeft, std::numeric_limits<int>::max())));
+            if (FIn.size() == FInPos)
+                SendContinue();
+        }
+        CollectBody();  // hands an empty (or already arrived) body over at once
+        return;
     case hgSendDoc:
         if (isPost)
             AnswerStatus(404);
@@ -533,6 +551,28 @@ void TVNHttpConnection::DeliverBody()
     }
 }
 
+void TVNHttpConnection::CollectBody()
+{
+    const qint64 n = qMin<qint64>(FBodyLeft, qint64(FIn.size() - FInPos));
+    if (n > 0) {
+        FBody.append(FIn.data() + FInPos, int(n));
+        FInPos += size_t(n);
+        FBodyLeft -= n;
+    }
+    if (FBodyLeft > 0 || FBodyMode != TBodyMode::Collect)
+        return;
+    FBodyMode = TBodyMode::Discard;
+    TBusy busy(this);
+    const QByteArray body = std::exchange(FBody, QByteArray());
+    try {
+        FServer->OnBodyCollected(this, body);
+    } catch (...) {
+        vnDebugMsg(QStringLiteral(" -> HTTP body handler failed"));
+        if (Answerable())
+            AnswerStatus(500);
+    }
+}
+
 void TVNHttpConnection::FinishRequest()
 {
     if (!FKeepAlive) {
@@ -562,7 +602,7 @@ bool TVNHttpConnection::ReserveBody(qint64 bytes)
 
 void TVNHttpConnection::ReleaseBody()
 {
-    FPostedRawData = QByteArray();
+    FBody = QByteArray();
     if (FReservedBytes > 0) {
         FServer->ReleaseInflight(FReservedBytes);
         FReservedBytes = 0;

@@ -31,8 +31,6 @@ public:
     ~TVNHttpConnection() override;
 
     // --- fields kept here by the request handlers ---
-    QByteArray FPostedRawData; // the request body being collected (emptied at each new request)
-    int FDataLen = 0;          // body bytes collected into FPostedRawData
     qint64 SseHandle = -1;     // window handle of the event channel this connection carries
     bool IsEventChannel = false; // set when the connection became an event channel
 
@@ -90,7 +88,8 @@ public:
 
     // --- the request body ---
     // A POST body of up to 64 KiB has arrived in whole when OnPostDocument runs and can be read
-    // there; larger bodies arrive through OnPostedData once accepted with hgAcceptData.
+    // there; larger bodies arrive through OnPostedData once accepted with hgAcceptData, or whole
+    // through OnBodyCollected once decided hgCollectBody.
     // Bytes of the body that have arrived and were not taken yet.
     qint64 PostedDataAvailable() const;
     // Takes up to maxLen arrived body bytes into dest; returns how many.
@@ -103,7 +102,7 @@ public:
     void PostedDataReceived();
     // Counts bytes the handler holds for this request's body against the bound of all
     // connections together (replacing what it reserved before). False, with nothing reserved,
-    // when they do not fit. Given back, and FPostedRawData freed, when the request ends.
+    // when they do not fit. Given back, and a collected body freed, when the request ends.
     bool ReserveBody(qint64 bytes);
 
     TVNHttpServer* Server() const { return FServer; }
@@ -131,7 +130,7 @@ private:
     void ReleaseBody();
 
     enum class TPhase { Header, WholeBody, Body, Done };
-    enum class TBodyMode { Discard, Accept };
+    enum class TBodyMode { Discard, Accept, Collect };
     enum class TAnswerState { None, Streaming, Complete };
 
     void OnReadyRead();
@@ -145,6 +144,7 @@ private:
     void ApplyDecision(THttpGetFlag flags, bool isPost);
     void RunDocumentHook(const THttpDocumentHook& hook, THttpGetFlag& flags);
     void DeliverBody();
+    void CollectBody();
     void FinishRequest();
     void Fail(int code);
     void LingeringClose();
@@ -178,6 +178,7 @@ private:
     TBodyMode FBodyMode = TBodyMode::Discard;
     TAnswerState FAnswer = TAnswerState::None;
     qint64 FBodyLeft = 0;   // declared body bytes not yet taken from FIn
+    QByteArray FBody;       // the body being collected (hgCollectBody)
     bool FPumping = false;
     bool FPumpAgain = false;
     bool FClosing = false;

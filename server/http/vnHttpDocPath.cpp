@@ -21,6 +21,19 @@ bool parseNumber(const QByteArray& text, qint64& value)
 
 } // namespace
 
+QString vnPathExtension(const QString& path)
+{
+    const int dot = int(path.lastIndexOf(QLatin1Char('.')));
+    if (dot < 0)
+        return QString();
+    for (int i = dot + 1; i < path.size(); ++i) {
+        const QChar ch = path.at(i);
+        if (ch == QLatin1Char('/') || ch == QLatin1Char('\\') || ch == QLatin1Char(':'))
+            return QString();
+    }
+    return path.mid(dot);
+}
+
 TDocPathKind vnResolveDocPath(const QByteArray& rawPath, QString& relative)
 {
     QByteArray decoded = vnPercentDecode(std::string_view(rawPath.constData(), size_t(rawPath.size())));

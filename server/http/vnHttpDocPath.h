@@ -15,6 +15,10 @@ enum class TDocPathKind {
 // that a folder request stays one. Decoded slashes separate segments like literal ones.
 TDocPathKind vnResolveDocPath(const QByteArray& rawPath, QString& relative);
 
+// The extension of a path, from its last dot, unless a "/", "\" or ":" follows that dot;
+// empty when there is none. "app/api.DLL" gives ".DLL".
+QString vnPathExtension(const QString& path);
+
 enum class TRangeKind {
     None,         // no usable single range: send the whole file
     Single,       // bytes first..last (inclusive)

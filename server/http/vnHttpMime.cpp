@@ -1,5 +1,7 @@
 #include "vnHttpMime.h"
 
+#include "vnHttpDocPath.h"
+
 #include <QMimeDatabase>
 
 namespace {
@@ -36,13 +38,14 @@ const QByteArray kUnknown = QByteArrayLiteral("application/octet-stream");
 // Extensions that were never seen are remembered too, but not without bound.
 constexpr int kMaxCached = 4096;
 
+// The extension without its dot, in lower case; a dot file such as ".htaccess" has none.
 QString extensionOf(const QString& fileName)
 {
-    const int slash = fileName.lastIndexOf(QLatin1Char('/'));
-    const int dot = fileName.lastIndexOf(QLatin1Char('.'));
-    if (dot <= slash + 1)  // no dot, or a dot file such as ".htaccess"
+    const QString ext = vnPathExtension(fileName);
+    const qsizetype nameStart = fileName.lastIndexOf(QLatin1Char('/')) + 1;
+    if (ext.size() <= 1 || fileName.size() - ext.size() == nameStart)
         return QString();
-    return fileName.mid(dot + 1).toLower();
+    return ext.mid(1).toLower();
 }
 
 } // namespace

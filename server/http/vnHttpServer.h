@@ -53,10 +53,12 @@ public:
     // Request hooks, all called on the main thread. GET gets hgSendDoc preset (hg403 when the
     // path leaves the document root), POST gets hg404. Without a hook GET serves files and POST
     // answers 404. OnPostedData is called whenever body bytes arrive for a request accepted with
-    // hgAcceptData. OnConnectionClosed runs once per connection, just before it is deleted.
+    // hgAcceptData; OnBodyCollected once with the whole body of a request decided hgCollectBody.
+    // OnConnectionClosed runs once per connection, just before it is deleted.
     THttpDocumentHook OnGetDocument;
     THttpDocumentHook OnPostDocument;
     THttpConnectionHook OnPostedData;
+    THttpBodyHook OnBodyCollected;
     THttpConnectionHook OnConnectionClosed;
     // Asked before any file is sent (GET and HEAD alike), with the path below the document root
     // of the very file that would go out; false answers 404.

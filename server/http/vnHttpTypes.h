@@ -1,6 +1,7 @@
 // Shared names of the HTTP front end: the per-request decision and the handler hooks.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <functional>
@@ -18,12 +19,15 @@ enum THttpGetFlag {
     hg403,
     hg401,
     hg400,
-    hgAcceptData,     // the handler takes the request body through OnPostedData
+    hgAcceptData,     // the handler takes the request body through OnPostedData, piece by piece
+    hgCollectBody,    // the listener gathers the whole body and hands it to OnBodyCollected
     hgSendDirList,    // no directory listings here: answered as 403
     hg501
 };
 
 using THttpDocumentHook = std::function<void(TVNHttpConnection*, THttpGetFlag&)>;
 using THttpConnectionHook = std::function<void(TVNHttpConnection*)>;
+// A connection and the complete body of its current request.
+using THttpBodyHook = std::function<void(TVNHttpConnection*, const QByteArray&)>;
 // A path below the document root in, true when that file may be sent.
 using THttpFileFilter = std::function<bool(const QString&)>;

@@ -131,12 +131,8 @@ TEST_F(EngineTest, ApplicationWithoutVnLoadGivesTheErrorPage)
 
 TEST_F(EngineTest, DirectApiCalls)
 {
-    gContentType.clear();
     EXPECT_EQ(Get(QStringLiteral("engineapi.dll"), vnTestRequest(QStringLiteral("x=1"))), QStringLiteral("echo:x=1"));
-    EXPECT_TRUE(gContentType.isEmpty());
     EXPECT_EQ(Get(QStringLiteral("engineapi.dll"), vnTestRequest(QStringLiteral("json=1"))), QStringLiteral("echo:json=1"));
-    EXPECT_EQ(gContentType, QStringLiteral("application/json"));
-    gContentType.clear();
 
     EXPECT_EQ(Get(QStringLiteral("engineapi.wx"), vnTestRequest(QStringLiteral("k=v"))),
               QStringLiteral("echo:{\"data\":\"k=v\"}"));
@@ -166,4 +162,41 @@ TEST_F(EngineTest, UnknownMessageKindAnswersNothingWithCodeZero)
     EXPECT_EQ(GetResponse(vnTestRequest(), QStringLiteral("{\"M\":\"reload\"}")),
               QStringLiteral("this.Label1__cap=\"Vornareload\";"));
     EXPECT_EQ(GetResponse(static_cast<TVNHttpConnection*>(nullptr), QStringLiteral("[1,2]")), QString());
+}
+
+TEST_F(EngineTest, ClassificationPicksTheFirstKindThatFits)
+{
+    writeFile(QStringLiteral("secret.ini"));
+    writeFile(QStringLiteral("readme.txt"));
+    const struct {
+        const char* text;
+        TVNRequestKind kind;
+        const char* rewritten;  // the text the answer works on
+    } cases[] = {
+        {"%5F%5Frestart", TVNRequestKind::Restart, "__restart"},
+        {"secret.ini", TVNRequestKind::ForbiddenFile, "secret.ini"},
+        {"../x.dll", TVNRequestKind::ForbiddenFile, "../x.dll"},       // climbing out wins over the module
+        {"", TVNRequestKind::Document, "default.vn"},                   // no index.html here
+        {"app/iblog_show", TVNRequestKind::Redirect, "app/iblog_show"},
+        {"{\"m\":\"iblog_show\"}", TVNRequestKind::Redirect, "{\"m\":\"iblog_show\"}"},  // before messages
+        {"{\"mode\":\"heart\",\"cid\":3}", TVNRequestKind::Message, "{\"m\":\"heart\",\"i\":3}"},
+        {"engineapi.dll", TVNRequestKind::DirectCall, "engineapi.dll"},
+        {"Sub/Missing.DLL", TVNRequestKind::DirectCall, "Sub/Missing.DLL"},
+        {"engineapi.wx", TVNRequestKind::WeChatCall, "engineapi.wx"},
+        {"engineapp", TVNRequestKind::Document, "engineapp.vn"},
+        {"missing", TVNRequestKind::Nothing, "missing"},
+        {"readme.txt", TVNRequestKind::Nothing, "readme.txt"},
+        {"favicon.ico", TVNRequestKind::Nothing, "favicon.ico"},
+        {"a.vnx/page", TVNRequestKind::Document, "a.vnx/page"},        // ".vn" anywhere names an application
+    };
+    for (const auto& c : cases) {
+        const TVNClassified classified = vnClassifyRequest(vnTestRequest(), QString::fromUtf8(c.text));
+        EXPECT_EQ(int(classified.Kind), int(c.kind)) << c.text;
+        EXPECT_EQ(classified.Text, QString::fromUtf8(c.rewritten)) << c.text;
+        EXPECT_EQ(classified.Error, 0) << c.text;
+    }
+    // A message that does not parse is no message: a text with an extension but no ".vn".
+    const TVNClassified broken = vnClassifyRequest(vnTestRequest(), QStringLiteral("{\"m\":"));
+    EXPECT_EQ(int(broken.Kind), int(TVNRequestKind::Nothing));
+    EXPECT_EQ(broken.Error, 0);
 }

@@ -187,19 +187,18 @@ TEST_F(Http, PostBodyArrivesInPiecesThroughPostedData)
 {
     int postedCalls = 0;
     qint64 declared = 0;
+    QByteArray received;
     server.OnPostDocument = [&](TVNHttpConnection* c, THttpGetFlag& flags) {
         declared = c->RequestContentLength();
-        c->FPostedRawData = QByteArray(int(declared), '\0');
-        c->FDataLen = 0;
+        received.clear();
         flags = hgAcceptData;
     };
     server.OnPostedData = [&](TVNHttpConnection* c) {
         ++postedCalls;
-        const qint64 missing = c->RequestContentLength() - c->FDataLen;
-        c->FDataLen += int(c->Receive(c->FPostedRawData.data() + c->FDataLen, missing));
-        if (c->FDataLen == c->RequestContentLength()) {
+        received += c->ReceiveBody(c->RequestContentLength() - received.size());
+        if (received.size() == c->RequestContentLength()) {
             THttpGetFlag flags = hgAcceptData;
-            c->AnswerStringEx(flags, "", "", "", QString::fromLatin1(c->FPostedRawData).toUpper());
+            c->AnswerStringEx(flags, "", "", "", QString::fromLatin1(received).toUpper());
         }
     };
     const QByteArray body = QByteArray("first-piece|") + QByteArray(70000, 'x') + "|last";
@@ -218,6 +217,42 @@ TEST_F(Http, PostBodyArrivesInPiecesThroughPostedData)
     EXPECT_EQ(post.status, 200);
     EXPECT_EQ(post.body, body.toUpper());
     EXPECT_GE(postedCalls, 3);
+    EXPECT_EQ(next.body, "console.log(1);");
+}
+
+TEST_F(Http, CollectedBodyIsHandedOverWholeOnce)
+{
+    QList<QByteArray> collected;
+    server.OnPostDocument = [](TVNHttpConnection* c, THttpGetFlag& flags) {
+        // Nothing of a body can be read here once it is left to the listener.
+        flags = c->Path() == "/none" ? hgSendDoc : hgCollectBody;
+    };
+    server.OnBodyCollected = [&](TVNHttpConnection* c, const QByteArray& body) {
+        collected << body;
+        THttpGetFlag flags;
+        c->AnswerStringEx(flags, "", "", "", QString::number(body.size()));
+    };
+    const QByteArray body = QByteArray("first|") + QByteArray(200000, 'y') + "|last";
+    THttpReply post, empty, next;
+    RunWithServer([&] {
+        TTestClient client;
+        ASSERT_TRUE(client.Connect(port));
+        ASSERT_TRUE(client.Send("POST /take HTTP/1.1\r\nHost: x\r\nContent-Length: "
+                                + QByteArray::number(body.size()) + "\r\n\r\n"));
+        ASSERT_TRUE(client.SendInPieces(body, 30000, 20));
+        post = client.Read();
+        // No body: handed over at once, empty.
+        ASSERT_TRUE(client.Send("POST /take HTTP/1.1\r\nHost: x\r\nContent-Length: 0\r\n\r\n"));
+        empty = client.Read();
+        ASSERT_TRUE(client.Send("GET /app.js HTTP/1.1\r\nHost: x\r\n\r\n"));
+        next = client.Read();
+    });
+    EXPECT_EQ(post.status, 200);
+    EXPECT_EQ(post.body, QByteArray::number(body.size()));
+    EXPECT_EQ(empty.body, "0");
+    ASSERT_EQ(collected.size(), 2);
+    EXPECT_EQ(collected[0], body);
+    EXPECT_EQ(collected[1], QByteArray());
     EXPECT_EQ(next.body, "console.log(1);");
 }
 

@@ -41,7 +41,7 @@ TEST_F(DirectApi, AnswersAndFailures)
         const TVNDirectAnswer answer = vnCallDirect(c.module, c.argument);
         EXPECT_EQ(answer.outcome, c.outcome);
         EXPECT_EQ(answer.text, QString::fromUtf8(c.text));
-        EXPECT_EQ(gContentType, QString());
+        EXPECT_EQ(answer.contentType, QString());
     }
     // Nothing stays loaded after a call, whatever happened in it.
     for (const char* file : {"api.dll", "Sub/Api.dll", "noexport.dll"})
@@ -56,21 +56,17 @@ TEST_F(DirectApi, TextCrossesTheBoundaryAsUtf16)
 
 TEST_F(DirectApi, JsonMarkSetsTheContentType)
 {
-    EXPECT_EQ(vnCallDirect("api.dll", "a=1&json=1").outcome, TVNDirectOutcome::Answered);
-    EXPECT_EQ(gContentType, "application/json");
+    const TVNDirectAnswer json = vnCallDirect("api.dll", "a=1&json=1");
+    EXPECT_EQ(json.outcome, TVNDirectOutcome::Answered);
+    EXPECT_EQ(json.contentType, "application/json");
 
     // The probed text may differ from the argument (the body of a WeChat call, for example).
-    gContentType.clear();
-    vnCallDirect("api.dll", "{\"data\":\"\"}", "json=1");
-    EXPECT_EQ(gContentType, "application/json");
-    gContentType.clear();
-    vnCallDirect("api.dll", "json=1", "plain");
-    EXPECT_EQ(gContentType, QString());
+    EXPECT_EQ(vnCallDirect("api.dll", "{\"data\":\"\"}", "json=1").contentType, "application/json");
+    EXPECT_EQ(vnCallDirect("api.dll", "json=1", "plain").contentType, QString());
 
     // No answer, no JSON content type.
-    vnCallDirect("missing.dll", "json=1");
-    vnCallDirect("api.dll", "throw std", "json=1");
-    EXPECT_EQ(gContentType, QString());
+    EXPECT_EQ(vnCallDirect("missing.dll", "json=1").contentType, QString());
+    EXPECT_EQ(vnCallDirect("api.dll", "throw std", "json=1").contentType, QString());
 }
 
 TEST_F(DirectApi, ModuleFailuresAreLogged)

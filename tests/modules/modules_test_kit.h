@@ -66,7 +66,6 @@ protected:
         ASSERT_TRUE(dir.isValid());
         ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("apps")));
         gAppDir = dir.path() + QLatin1Char('/');
-        gContentType.clear();
         capturedLog().clear();
         vnSetDebugSink(&captureLine);
         vnSetDebugOn(true);

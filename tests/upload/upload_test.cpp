@@ -3,7 +3,7 @@
 #include "http_client.h"
 #include "vnFileUpload.h"
 #include "vnHttpServer.h"
-#include "vnPostRoads.h"
+#include "vnRoutes.h"
 
 #include "vnForms.h"
 #include "vnEncode.h"
@@ -36,8 +36,7 @@ protected:
         gAppDir = FRoot;
         gUploadDir = QStringLiteral("upload/");
         FServer.SetDocRoot(FRoot);
-        FServer.OnPostDocument = &HttpServerPostDocument;
-        FServer.OnPostedData = &HttpServerPostedData;
+        vnAttachRoutes(&FServer);
         ASSERT_TRUE(FServer.Start(0));
         // A fixed clock and random number: every upload draws the same name.
         vnSetUploadNameSource([] { return QDateTime(QDate(2025, 12, 30), QTime(15, 30, 45, 123)); },
