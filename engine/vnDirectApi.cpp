@@ -45,8 +45,6 @@ TVNDirectAnswer vnCallDirect(const QString& moduleName, const QString& argument,
         answer.text = vnNoLibraryText();
         return answer;
     }
-    if (!gAppDir.isEmpty())
-        QDir::setCurrent(gAppDir);
 
     TModuleLease module(path);
     const auto call = module.handle

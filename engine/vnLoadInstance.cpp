@@ -163,7 +163,6 @@ TVNInstanceLoad LoadInstance(const QString& AName, const TJson& AFacts, TVNCreat
     }
     vnDebugMsg(QStringLiteral("0 Assigned fLoad."));
 
-    QDir::setCurrent(gAppDir);
     if (AKind == TVNCreation::Document) {
         TJson& app = vnJsonMember(gDbHandles, "app");
         if (!app.is_object())

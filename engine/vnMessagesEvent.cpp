@@ -26,10 +26,6 @@
 
 namespace {
 
-void log(const QString& AText)
-{
-    vnDebugMsg(AText);
-}
 
 void requireAlive(const QPointer<TCustomForm>& AForm)
 {
@@ -154,31 +150,31 @@ void onComponent(TVNMessage& M, const QPointer<TCustomForm>& F)
     QString module;
 
     if (c.compare(F->Name(), Qt::CaseInsensitive) == 0) {
-        log(QStringLiteral(" -> Component is Form"));
+        vnDebugMsg(QStringLiteral(" -> Component is Form"));
         target = F;
         module = TVNLiveInstance(F).FormRendererName();
         if (v == QLatin1String(vnProtocol::ValueUploadStart))
             resetUploadLists(F);
     } else if (v == QLatin1String(vnProtocol::ValueUploadSuccess)) {
-        log(QStringLiteral(" -> Component is Upload Form"));
+        vnDebugMsg(QStringLiteral(" -> Component is Upload Form"));
         target = F;
         module = QStringLiteral("vntform.dll");
     } else if (v == QLatin1String(vnProtocol::ValueUploadBegin)) {
-        log(QStringLiteral(" -> Start Upload... "));
+        vnDebugMsg(QStringLiteral(" -> Start Upload... "));
         target = F;
         module = QStringLiteral("vntform.dll");
     } else if (v == QLatin1String(vnProtocol::ValueUploadEnd)) {
         // the upload is over; nothing to apply
     } else {
-        log(QStringLiteral(" -> Component is not Form"));
+        vnDebugMsg(QStringLiteral(" -> Component is not Form"));
         target = F->FindComponent(c);
         const QString prefix = F->Name().toLower() + QLatin1String("__");
         if (!target && c.contains(prefix)) {
-            log(QStringLiteral(" -> Component in sub Form"));
+            vnDebugMsg(QStringLiteral(" -> Component in sub Form"));
             target = F->FindComponent(c.mid(F->Name().size() + 2));
         }
         if (target) {
-            log(QStringLiteral(" -> Component is not nil"));
+            vnDebugMsg(QStringLiteral(" -> Component is not nil"));
             module = vnRendererName(target);
             vnSetHintProp(F, vnHint::EventComponent, vnU8(vnFullName(target)));
         }
@@ -187,10 +183,10 @@ void onComponent(TVNMessage& M, const QPointer<TCustomForm>& F)
     const TJson before = vnActionSnapshot(TVNLiveInstance(F).HostForm().Form());
     if (!target)
         return;
-    log(QStringLiteral(" -> Get Component"));
+    vnDebugMsg(QStringLiteral(" -> Get Component"));
     const TVNVclDLL* dll = vnFindRendererByName(module);
     if (!dll) {
-        log(QStringLiteral(" -> TryGetValues false : ") + module);
+        vnDebugMsg(QStringLiteral(" -> TryGetValues false : ") + module);
         return;
     }
 
@@ -202,12 +198,12 @@ void onComponent(TVNMessage& M, const QPointer<TCustomForm>& F)
     };
     if (!takesEvents(target)) {
         // Refused: the answer of an event that changed nothing.
-        log(QStringLiteral(" -> Component is disabled : ") + c);
+        vnDebugMsg(QStringLiteral(" -> Component is disabled : ") + c);
         answer();
         return;
     }
 
-    log(QStringLiteral(" -> Enter Process : ") + dll->DllName);
+    vnDebugMsg(QStringLiteral(" -> Enter Process : ") + dll->DllName);
     if (vnMsgText(M.P, "e") == QLatin1String(vnProtocol::EventUpdate) && captionOnUpdate(target)) {
         static_cast<TControl*>(target)->SetCaption(vnUnescape(v));
         vnJsonMember(M.P, "e") = "onclick";
@@ -215,31 +211,31 @@ void onComponent(TVNMessage& M, const QPointer<TCustomForm>& F)
     if (target == F.data() && v == QLatin1String(vnProtocol::ValueUploadStart))
         vnSetHintProp(F, vnHint::InteractionMethod, "__upload_start");
     vnCallEvent(*dll, target, vnJsonToText(M.P));
-    log(QStringLiteral(" -> After GetEvent : ") + dll->DllName);
+    vnDebugMsg(QStringLiteral(" -> After GetEvent : ") + dll->DllName);
     requireAlive(F);
 
     answer();
-    log(QStringLiteral(" -> Get ProcessAfter : ") + dll->DllName);
+    vnDebugMsg(QStringLiteral(" -> Get ProcessAfter : ") + dll->DllName);
 }
 
 } // namespace
 
 void vnMsgEvent(TVNMessage& M)
 {
-    log(QStringLiteral(" -> Enter event"));
+    vnDebugMsg(QStringLiteral(" -> Enter event"));
     QPointer<TCustomForm> F = vnInstanceById(vnJsonGet(M.P, "i"));
     if (!F) {
-        log(QStringLiteral(" -> No event's Form "));
+        vnDebugMsg(QStringLiteral(" -> No event's Form "));
         M.R = vnAnswerText(QLatin1String(vnProtocol::AnswerUpdate), QString());
-        log(QStringLiteral(" -> Response vnreload"));
+        vnDebugMsg(QStringLiteral(" -> Response vnreload"));
         M.Early = true;
         return;
     }
-    log(QStringLiteral(" -> Get Form"));
+    vnDebugMsg(QStringLiteral(" -> Get Form"));
     if (TVNLiveInstance(F).IsBusy()) {
-        log(QStringLiteral(" -> oForm is busy "));
+        vnDebugMsg(QStringLiteral(" -> oForm is busy "));
         M.R = vnAnswerText(QLatin1String(vnProtocol::AnswerNone), QString());
-        log(QStringLiteral(" -> oForm is busy"));
+        vnDebugMsg(QStringLiteral(" -> oForm is busy"));
         M.Early = true;
         return;
     }

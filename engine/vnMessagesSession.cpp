@@ -23,10 +23,6 @@
 
 namespace {
 
-void log(const char* AText)
-{
-    vnDebugMsg(QLatin1String(AText));
-}
 
 // Every entry of a snapshot replaced by the empty text, so every non-empty action counts as
 // changed; a snapshot that is no list stays as it is.
@@ -89,7 +85,7 @@ QString recreationPath(const QString& AFullUrl)
 
 void vnMsgInit(TVNMessage& M)
 {
-    log(" -> Enter Init");
+    vnDebugMsg(" -> Enter Init");
     const TVNRequest request = vnInstanceRequest(M.Request);
     const QString url = vnMsgText(M.P, "url");
     const QString name = url.chopped(qMin(3, int(url.size())));
@@ -111,14 +107,14 @@ void vnMsgInit(TVNMessage& M)
     facts["requesthostname"] = vnU8(request.HostName);
     facts["requesthostport"] = vnU8(request.HostPort);
 
-    log(" -> Start Load Apps dll");
+    vnDebugMsg(" -> Start Load Apps dll");
     const TVNInstanceLoad load = TVNLiveInstance::Create(name, facts, TVNCreation::Init, request, M.P);
     const TVNInUse inUse(load.Form);
     const QString page = load.Form ? BuildPage(load.Form, gShuntFlag) : load.Html;
-    log("11 Before joPara.");
+    vnDebugMsg("11 Before joPara.");
     M.R = vnAnswerText(QLatin1String(vnProtocol::AnswerHtml), page);
-    log("12 Before SendResp.");
-    log("13 After SendResp.");
+    vnDebugMsg("12 Before SendResp.");
+    vnDebugMsg("13 After SendResp.");
 }
 
 void vnMsgHeart(TVNMessage& M)
@@ -128,18 +124,18 @@ void vnMsgHeart(TVNMessage& M)
         M.R = vnOkAnswer();
         return;
     }
-    log(" -> No Form");
+    vnDebugMsg(" -> No Form");
     M.R = vnOkAnswer();
-    log(" -> Response vnreload");
+    vnDebugMsg(" -> Response vnreload");
 }
 
 void vnMsgPopState(TVNMessage& M)
 {
     TCustomForm* F = vnInstanceById(vnJsonGet(M.P, "i"));
     if (!F) {
-        log(" -> No Form");
+        vnDebugMsg(" -> No Form");
         M.R = vnAnswerText(QLatin1String(vnProtocol::AnswerUpdate), QLatin1String(vnProtocol::ReloadScript));
-        log(" -> Response vnreload");
+        vnDebugMsg(" -> Response vnreload");
         return;
     }
     TCustomForm* H = TVNLiveInstance(F).MainFormOf().Form();
@@ -160,15 +156,15 @@ void vnMsgPopState(TVNMessage& M)
 
 void vnMsgMounted(TVNMessage& M)
 {
-    log(" -> Enter mounted");
+    vnDebugMsg(" -> Enter mounted");
     QPointer<TCustomForm> F = vnInstanceById(vnJsonGet(M.P, "i"));
     if (!F) {
-        log(" -> No event's Form ");
+        vnDebugMsg(" -> No event's Form ");
         M.R = vnNoFormAnswer();
         M.Early = true;
         return;
     }
-    log(" -> Get Form");
+    vnDebugMsg(" -> Get Form");
     const TVNInUse inUse(F);
     vnSetHintProp(F, vnHint::Javascript, "");
     if (!F->OnMouseDown) {
@@ -212,40 +208,40 @@ void vnMsgInteraction(TVNMessage& M)
 
 void vnMsgMouseUp(TVNMessage& M)
 {
-    log(" -> Enter onmouseup");
+    vnDebugMsg(" -> Enter onmouseup");
     QPointer<TCustomForm> F = vnInstanceById(vnJsonGet(M.P, "i"));
-    log(" -> Form geted");
+    vnDebugMsg(" -> Form geted");
     if (F) {
         const TVNInUse inUse(F);
         const int device = vnMsgDevice(M.P);
         const int x = vnMsgInt(M.P, vnHint::ScreenWidth);
         const int y = vnMsgInt(M.P, vnHint::ScreenHeight);
-        log(" -> params processed");
+        vnDebugMsg(" -> params processed");
         writeScreenFacts(F, M.P, device, M.Request);
-        log(" -> Params saved");
+        vnDebugMsg(" -> Params saved");
         TJson before = vnActionSnapshot(F);
-        log(" -> jaBefore geted");
+        vnDebugMsg(" -> jaBefore geted");
         if (F->OnMouseUp) {
             vnInvokeMouseUp(F, vnMsgText(M.P, vnHint::Orientation), device, x, y);
             if (!F)
                 throw std::runtime_error("the form was freed by its handler");
-            log(" -> run onmouseup");
+            vnDebugMsg(" -> run onmouseup");
         }
         M.R = MakeUpdateResponse(F, blankSnapshot(std::move(before)));
-        log(" -> ProcessAfter success");
+        vnDebugMsg(" -> ProcessAfter success");
         return;
     }
 
     const QString path = recreationPath(vnMsgText(M.P, vnHint::FullUrl));
-    log(" -> Enter Create SEO HTML");
+    vnDebugMsg(" -> Enter Create SEO HTML");
     const QString name = path.chopped(3);
-    log(" -> Start Load Apps dll");
+    vnDebugMsg(" -> Start Load Apps dll");
     const TVNRequest request = vnInstanceRequest(M.Request);
     const TVNInstanceLoad load = TVNLiveInstance::Create(name, vnDocumentFacts(request, name), TVNCreation::Recreation,
                                               request, M.P);
     const TVNInUse inUse(load.Form);
     const QString page = load.Form ? BuildPage(load.Form, gShuntFlag) : load.Html;
-    log("11 Before joPara.");
+    vnDebugMsg("11 Before joPara.");
     M.R = vnAnswerText(QLatin1String(vnProtocol::AnswerRecreate), page);
-    log("12 After SendResp.");
+    vnDebugMsg("12 After SendResp.");
 }

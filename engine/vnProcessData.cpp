@@ -39,10 +39,6 @@ constexpr int Classify = -820;
 constexpr int Document = -821;
 }  // namespace code
 
-void log(const QString& AText)
-{
-    vnDebugMsg(AText);
-}
 
 // Runs one step under its own guard: an exception sets E to the step's code. Nothing runs once
 // E is set.
@@ -55,7 +51,7 @@ void step(int& E, int ACode, F&& AStep)
         AStep();
     } catch (const std::exception& e) {
         E = ACode;
-        log(QStringLiteral(" -> error %1: ").arg(ACode) + QString::fromUtf8(e.what()));
+        vnDebugMsg(QStringLiteral(" -> error %1: ").arg(ACode) + QString::fromUtf8(e.what()));
     } catch (...) {
         E = ACode;
     }
@@ -76,16 +72,16 @@ void restart()
 {
     static QElapsedTimer lastStart;
     if (lastStart.isValid() && lastStart.elapsed() < kRestartIntervalMs) {
-        log(QStringLiteral(" -> restart not repeated: the restart program was started less than a minute ago"));
+        vnDebugMsg(QStringLiteral(" -> restart not repeated: the restart program was started less than a minute ago"));
         return;
     }
     const QString program = vnRestartProgram();
     if (!QFileInfo(program).isFile()) {
-        log(QStringLiteral(" -> restart program missing: ") + program);
+        vnDebugMsg(QStringLiteral(" -> restart program missing: ") + program);
         return;
     }
     if (!QProcess::startDetached(program, {}, gAppDir)) {
-        log(QStringLiteral(" -> restart program could not be started: ") + program);
+        vnDebugMsg(QStringLiteral(" -> restart program could not be started: ") + program);
         return;
     }
     lastStart.start();
@@ -126,7 +122,7 @@ const TKind kKinds[] = {
 
 void logClosing(int E)
 {
-    log(QStringLiteral(" -> End of vnProcessData ") + QString::number(E));
+    vnDebugMsg(QStringLiteral(" -> End of vnProcessData ") + QString::number(E));
 }
 
 QString answerRestart(const TVNRequest& ARequest, int& E)
@@ -135,13 +131,13 @@ QString answerRestart(const TVNRequest& ARequest, int& E)
     step(E, code::Restart, [&] {
         // Only an operator on this machine may restart the server.
         if (!fromThisMachine(ARequest.PeerAddr)) {
-            log(QStringLiteral(" -> restart refused: not from this machine (") + ARequest.PeerAddr
+            vnDebugMsg(QStringLiteral(" -> restart refused: not from this machine (") + ARequest.PeerAddr
                 + QLatin1Char(')'));
             return;
         }
         restart();
         R = vnRestartAnswer();
-        log(QStringLiteral(" -> Exit with restart"));
+        vnDebugMsg(QStringLiteral(" -> Exit with restart"));
     });
     if (E != 0)
         logClosing(E);
@@ -179,10 +175,10 @@ QString answerModuleCall(const TVNRequest& ARequest, const TVNClassified& AClass
         QString module = AClassified.Text;
         QString argument = ARequest.Params;
         if (AClassified.Kind == TVNRequestKind::DirectCall) {
-            log(QStringLiteral("-> get direct api dll"));
+            vnDebugMsg(QStringLiteral("-> get direct api dll"));
         } else {
             if (ARequest.ContentLength > 0)
-                log(QStringLiteral("-> get direct api dll,postdata = ") + QString::fromUtf8(ARequest.Body));
+                vnDebugMsg(QStringLiteral("-> get direct api dll,postdata = ") + QString::fromUtf8(ARequest.Body));
             TJson wrapped = TJson::object();
             wrapped["data"] = vnU8(ARequest.Params);
             argument = vnJsonToText(wrapped);
@@ -200,17 +196,17 @@ QString answerDocument(const TVNRequest& ARequest, const QString& AText, int& E)
 {
     QString R;
     step(E, code::Document, [&] {
-        log(QStringLiteral(" -> Enter Create SEO HTML"));
+        vnDebugMsg(QStringLiteral(" -> Enter Create SEO HTML"));
         const QString name = AText.chopped(3);
-        log(QStringLiteral(" -> Start Load Apps dll"));
+        vnDebugMsg(QStringLiteral(" -> Start Load Apps dll"));
         const TVNRequest request = vnInstanceRequest(ARequest);
         const TVNInstanceLoad load = LoadInstance(name, vnDocumentFacts(request, name),
                                                   TVNCreation::Document, request);
         const TVNInUse inUse(load.Form);
         const QString page = load.Form ? BuildPage(load.Form, gShuntFlag) : load.Html;
-        log(QStringLiteral("11 Before joPara."));
+        vnDebugMsg(QStringLiteral("11 Before joPara."));
         R = page;
-        log(QStringLiteral("12 After SendResp."));
+        vnDebugMsg(QStringLiteral("12 After SendResp."));
     });
     logClosing(E);
     return R;
@@ -219,7 +215,7 @@ QString answerDocument(const TVNRequest& ARequest, const QString& AText, int& E)
 QString answerNothing(int E)
 {
     if (E == 0)
-        log(QStringLiteral(" -> Exist without response"));
+        vnDebugMsg(QStringLiteral(" -> Exist without response"));
     logClosing(E);
     return QString();
 }
@@ -303,9 +299,8 @@ TVNClassified vnClassifyRequest(const TVNRequest& ARequest, const QString& AText
         decided = true;
     };
     try {
-        log(QStringLiteral(" -> Enter GetResponse Function"));
+        vnDebugMsg(QStringLiteral(" -> Enter GetResponse Function"));
         vnForgetInstanceRefusal();
-        QDir::setCurrent(gAppDir);
         T = vnUnescape(AText);
 
         if (T == QLatin1String("__restart")) {
@@ -327,7 +322,7 @@ TVNClassified vnClassifyRequest(const TVNRequest& ARequest, const QString& AText
             return c;
 
         step(E, code::LogLine, [&] {
-            log(QStringLiteral(" -> ") + T + QStringLiteral(", Params : ") + vnEscape(ARequest.Params));
+            vnDebugMsg(QStringLiteral(" -> ") + T + QStringLiteral(", Params : ") + vnEscape(ARequest.Params));
         });
 
         step(E, code::LongKeys, [&] {
@@ -356,9 +351,9 @@ TVNClassified vnClassifyRequest(const TVNRequest& ARequest, const QString& AText
         step(E, code::Json, [&] {
             if (!vnIsJson(T))
                 return;
-            log(QStringLiteral(" -> is JSON"));
+            vnDebugMsg(QStringLiteral(" -> is JSON"));
             c.Message = vnTextToJson(T);
-            log(QStringLiteral(" -> Get Json"));
+            vnDebugMsg(QStringLiteral(" -> Get Json"));
             c.MessageKind = vnJsonValueText(vnJsonGet(c.Message, "m"));
             decide(TVNRequestKind::Message);
         });
@@ -367,7 +362,7 @@ TVNClassified vnClassifyRequest(const TVNRequest& ARequest, const QString& AText
 
         step(E, code::Classify, [&] {
             if (T == QLatin1String("favicon.ico")) {
-                log(QStringLiteral(" -> get favicon.ico"));
+                vnDebugMsg(QStringLiteral(" -> get favicon.ico"));
                 return;
             }
             const QString ext = vnPathExtension(T).toLower();
@@ -377,10 +372,10 @@ TVNClassified vnClassifyRequest(const TVNRequest& ARequest, const QString& AText
                 decide(TVNRequestKind::WeChatCall);
             } else if (ext.isEmpty()) {
                 if (!vnFindModuleFile(vnAppsFolder(), T + QLatin1String(".dll")).isEmpty()) {
-                    log(QStringLiteral("-> get app"));
+                    vnDebugMsg(QStringLiteral("-> get app"));
                     T += QLatin1String(".vn");
                 } else {
-                    log(QStringLiteral("-> get app but not exists"));
+                    vnDebugMsg(QStringLiteral("-> get app but not exists"));
                 }
             }
         });
@@ -431,7 +426,7 @@ TVNAnswer vnAnswerRequest(const TVNRequest& ARequest, TVNClassified& AClassified
         }
     } catch (...) {
         try {
-            log(QStringLiteral(" -> Except when vnProcessData ") + QString::number(E));
+            vnDebugMsg(QStringLiteral(" -> Except when vnProcessData ") + QString::number(E));
         } catch (...) {
         }
     }

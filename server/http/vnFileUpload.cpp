@@ -1,5 +1,7 @@
 #include "vnFileUpload.h"
 
+#include "vorna/vnProtocol.h"
+
 #include "vnHttpConnection.h"
 #include "vnRouteRequest.h"
 #include "vnMultipart.h"
@@ -42,10 +44,6 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-void log(const QString& AText)
-{
-    vnDebugMsg(AText);
-}
 
 QString htmlText(const QString& AText)
 {
@@ -70,7 +68,7 @@ TVNHttpAnswer forbidden()
 TVNHttpAnswer errorPageAnswer(const QString& AFileName, const QString& AClass,
                      const QString& AMessage)
 {
-    log(QStringLiteral(" -> Upload failed: ") + AClass + QStringLiteral(": ") + AMessage);
+    vnDebugMsg(QStringLiteral(" -> Upload failed: ") + AClass + QStringLiteral(": ") + AMessage);
     const QString page = QStringLiteral("<HTML><HEAD><TITLE>ICS WebServer Upload Demo Error</TITLE></HEAD>\r\n"
                                         "<BODY><H2>ERROR:</H2>\r\n<P>Filename = &quot;")
         + htmlText(AFileName) + QStringLiteral("&quot;</P>") + QStringLiteral("<P>") + htmlText(AClass)
@@ -84,7 +82,7 @@ TVNHttpAnswer errorPageAnswer(const QString& AFileName, const QString& AClass,
 // A raw body to a name that is taken: nothing is replaced.
 TVNHttpAnswer takenAnswer(const QString& AName)
 {
-    log(QStringLiteral(" -> Upload refused, the name is taken: ") + AName);
+    vnDebugMsg(QStringLiteral(" -> Upload refused, the name is taken: ") + AName);
     return plainAnswer(QStringLiteral("409 Conflict"),
                 QStringLiteral("A file of this name exists already; nothing was stored: ") + htmlText(AName));
 }
@@ -142,7 +140,7 @@ TVNHttpAnswer fullAnswer(TVNUploadRoom AWhy)
     const QString text = AWhy == TVNUploadRoom::OverQuota
         ? QStringLiteral("The upload area is full (upload_quota_mb); nothing was stored.")
         : QStringLiteral("The upload area holds as many files as allowed (max_upload_files); nothing was stored.");
-    log(QStringLiteral(" -> Upload refused: ") + text);
+    vnDebugMsg(QStringLiteral(" -> Upload refused: ") + text);
     return plainAnswer(QStringLiteral("507 Insufficient Storage"), text);
 }
 
@@ -223,7 +221,7 @@ TVNHttpAnswer ProcessPosteData_FileUploadBinaryData(const TVNHttpRequest& AReque
         if (!createFailed) {
             return forbidden();
         }
-        log(QStringLiteral(" -> Upload folder cannot be created: ") + gUploadDir);
+        vnDebugMsg(QStringLiteral(" -> Upload folder cannot be created: ") + gUploadDir);
         return plainAnswer(QStringLiteral("500 Internal Server Error"),
                            QStringLiteral("The upload folder cannot be created."));
     }
@@ -243,7 +241,7 @@ TVNHttpAnswer ProcessPosteData_FileUploadBinaryData(const TVNHttpRequest& AReque
     if (claim == TVNUploadFile::TClaim::NameTaken)
         return takenAnswer(FileName);
     if (claim != TVNUploadFile::TClaim::Claimed) {
-        log(QStringLiteral(" -> Cannot save ") + target + QStringLiteral(": ") + file.ErrorString());
+        vnDebugMsg(QStringLiteral(" -> Cannot save ") + target + QStringLiteral(": ") + file.ErrorString());
         return plainAnswer(QStringLiteral("500 Internal Server Error"),
                            QStringLiteral("The file could not be saved: ") + htmlText(FileName));
     }
@@ -300,7 +298,7 @@ public:
                 FNameForErrors = generated;
                 storedName = claimFreeName(*FFile, generated, extensionOf(FSent), FNameForErrors);
                 if (storedName.isEmpty())
-                    log(QStringLiteral(" -> No free file name for ") + generated);
+                    vnDebugMsg(QStringLiteral(" -> No free file name for ") + generated);
                 else
                     vnUploadCounted(FFile->Size());
                 storedPath = storedName.isEmpty() ? QString() : FFolder + storedName;
@@ -309,16 +307,16 @@ public:
         if (!FErrorClass.isEmpty())
             return errorPageAnswer(FNameForErrors, FErrorClass, FErrorMessage);
         if (FRefused) {
-            log(QStringLiteral(" -> Upload folder refused: ") + FSubFolder);
+            vnDebugMsg(QStringLiteral(" -> Upload folder refused: ") + FSubFolder);
             return forbidden();
         }
         QString sentName;
         if (!FFound)
-            log(QStringLiteral(" -> Missing file"));
+            vnDebugMsg(QStringLiteral(" -> Missing file"));
         else if (FSent.isEmpty())
-            log(QStringLiteral(" -> Missing file name"));
+            vnDebugMsg(QStringLiteral(" -> Missing file name"));
         else if (FFile->Size() == 0)
-            log(QStringLiteral(" -> Empty file"));
+            vnDebugMsg(QStringLiteral(" -> Empty file"));
         else
             sentName = FSent;
         return storedAnswer(ARequest, sentName, storedName, storedPath);
@@ -384,11 +382,11 @@ private:
         if (TCustomForm* form = vnFindForm(clientId))
             noteInHint(form, ASent, AStored);
         else
-            log(QStringLiteral(" -> Upload without a live form: ") + QString::number(clientId));
+            vnDebugMsg(QStringLiteral(" -> Upload without a live form: ") + QString::number(clientId));
 
         TJson answer = TJson::object();
         answer["m"] = "update";
-        answer["o"] = "console.log(\"ok\");";
+        answer["o"] = vnProtocol::UploadAnswerScript;
         answer["file"] = vnU8(vnEscape(AStoredPath));
         answer["source"] = vnU8(vnEscape(ASent));
         return plainAnswer(QString(), vnJsonToText(answer));
@@ -414,7 +412,7 @@ QString multipartSubFolder(const TVNHttpRequest& ARequest)
     const QString refusal = vnUploadFolderRefusal(subFolder);
     if (refusal.isEmpty())
         return subFolder;
-    log(QStringLiteral(" -> Upload folder refused: ") + subFolder + QStringLiteral(": ") + refusal);
+    vnDebugMsg(QStringLiteral(" -> Upload folder refused: ") + subFolder + QStringLiteral(": ") + refusal);
     return QString();
 }
 

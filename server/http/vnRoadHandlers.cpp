@@ -12,10 +12,6 @@
 
 namespace {
 
-void log(const QString& AText)
-{
-    vnDebugMsg(AText);
-}
 
 QString withoutExtension(const QString& APath)
 {
@@ -56,12 +52,12 @@ TVNHttpAnswer vnAnswerFromEngine(const TVNHttpRequest& ARequest)
         TVNHttpAnswer busy = TVNHttpAnswer::Text(answer.Text);
         busy.Status = QStringLiteral("503 Service Unavailable");
         busy.ExtraHeaders = QStringLiteral("Retry-After: %1").arg(kVnInstanceRetryAfter);
-        log(QStringLiteral(" Resp = 503"));
+        vnDebugMsg(QStringLiteral(" Resp = 503"));
         return busy;
     }
     if (answer.Text.isEmpty())
         return TVNHttpAnswer::File();
-    log(QStringLiteral(" Resp = HTML"));
+    vnDebugMsg(QStringLiteral(" Resp = HTML"));
     return TVNHttpAnswer::Text(answer.Text);
 }
 
@@ -72,10 +68,10 @@ TVNHttpAnswer vnAnswerFile(const TVNHttpRequest&)
 
 TVNHttpAnswer vnAnswerMessageInPath(const TVNHttpRequest& ARequest)
 {
-    log(QStringLiteral(" -> Post Vorna Application "));
+    vnDebugMsg(QStringLiteral(" -> Post Vorna Application "));
     const QString reply = vnRespond(ARequest.Facts, ARequest.Path).Text;
     // An empty reply is answered too, so that the client never waits for nothing.
-    log(QStringLiteral(" Resp2 = ") + reply);
+    vnDebugMsg(QStringLiteral(" Resp2 = ") + reply);
     return TVNHttpAnswer::Text(reply);
 }
 
@@ -84,8 +80,8 @@ TVNHttpAnswer vnAnswerInteraction(const TVNHttpRequest& ARequest)
     // One character per byte: the page escapes everything else.
     const QString message = QString::fromLatin1(ARequest.Body());
     const QString reply = vnRespond(ARequest.Facts, message).Text;
-    log(QStringLiteral(" -> Resp = ") + reply);
-    log(QStringLiteral(" -"));
+    vnDebugMsg(QStringLiteral(" -> Resp = ") + reply);
+    vnDebugMsg(QStringLiteral(" -"));
     return TVNHttpAnswer::Text(reply);
 }
 
@@ -94,24 +90,24 @@ TVNHttpAnswer vnAnswerDirectPost(const TVNHttpRequest& ARequest)
     const QString body = QString::fromUtf8(ARequest.Body());
     const TVNDirectAnswer result = vnCallDirect(ARequest.Path, body, body);
     if (vnDebugOn())
-        log(QStringLiteral(" SendResp = ") + urlDecodedForLog(result.text));
-    log(QStringLiteral(" DllPath = ") + ARequest.Path);
-    log(QStringLiteral(" Params = ") + ARequest.Facts.Params);
+        vnDebugMsg(QStringLiteral(" SendResp = ") + urlDecodedForLog(result.text));
+    vnDebugMsg(QStringLiteral(" DllPath = ") + ARequest.Path);
+    vnDebugMsg(QStringLiteral(" Params = ") + ARequest.Facts.Params);
     return directAnswer(result);
 }
 
 TVNHttpAnswer vnAnswerWeChatPost(const TVNHttpRequest& ARequest)
 {
     const QString body = QString::fromUtf8(ARequest.Body());
-    log(QStringLiteral(" wechat post data = ") + body);
+    vnDebugMsg(QStringLiteral(" wechat post data = ") + body);
     TJson document = TJson::object();
     document["path"] = vnU8(ARequest.RawPath);
     document["params"] = vnU8(ARequest.Facts.Params);
     document["data"] = vnU8(vnEscape(body));
     const TVNDirectAnswer result = vnCallDirect(withoutExtension(ARequest.Path) + QLatin1String(".dll"),
                                                 vnJsonToText(document), body);
-    log(QStringLiteral(" wxPath = ") + ARequest.Path);
-    log(QStringLiteral(" wxResp = ") + result.text);
+    vnDebugMsg(QStringLiteral(" wxPath = ") + ARequest.Path);
+    vnDebugMsg(QStringLiteral(" wxResp = ") + result.text);
     return directAnswer(result);
 }
 
@@ -137,7 +133,7 @@ std::optional<TVNHttpAnswer> vnAnswerMissingModule(const TVNHttpRequest& AReques
 
 std::optional<TVNHttpAnswer> vnAnswerMissingWeChatModule(const TVNHttpRequest& ARequest)
 {
-    log(QStringLiteral(" wechat Application in main"));
+    vnDebugMsg(QStringLiteral(" wechat Application in main"));
     if (moduleExists(withoutExtension(ARequest.Path) + QLatin1String(".dll")))
         return std::nullopt;
     return TVNHttpAnswer::Text(vnNoLibraryText());

@@ -44,10 +44,6 @@ const TVNRoute kRoutes[] = {
 // A body is logged up to this many bytes: uploads can be large and binary.
 constexpr int kLoggedBodyBytes = 4096;
 
-void log(const QString& AText)
-{
-    vnDebugMsg(AText);
-}
 
 void logBody(const QByteArray& ABody)
 {
@@ -56,7 +52,7 @@ void logBody(const QByteArray& ABody)
     QString shown = QString::fromLatin1(ABody.left(kLoggedBodyBytes));
     if (ABody.size() > kLoggedBodyBytes)
         shown += QStringLiteral(" ... (%1 bytes)").arg(ABody.size());
-    log(QStringLiteral(" -> PostedRawData : ") + shown);
+    vnDebugMsg(QStringLiteral(" -> PostedRawData : ") + shown);
 }
 
 // The GET roads of the engine's kinds of path.
@@ -89,11 +85,10 @@ void answerWith(TVNHttpConnection* ACnx, THttpGetFlag& AFlags, const TVNRoute& A
 
 void onGetDocument(TVNHttpConnection* ACnx, THttpGetFlag& AFlags)
 {
-    QDir::setCurrent(gAppDir);
-    log(QStringLiteral(" -"));
-    log(QStringLiteral(" -> Enter OnGetDocument"));
+    vnDebugMsg(QStringLiteral(" -"));
+    vnDebugMsg(QStringLiteral(" -> Enter OnGetDocument"));
     if (AFlags == hg401) {
-        log(QStringLiteral(" -> Exit with hg401"));
+        vnDebugMsg(QStringLiteral(" -> Exit with hg401"));
         return;
     }
     try {
@@ -102,36 +97,35 @@ void onGetDocument(TVNHttpConnection* ACnx, THttpGetFlag& AFlags)
         if (request.Facts.ContentLength > 0)
             request.Facts.Body = ACnx->ReceiveBody();
         const TVNRoute& route = vnRoute(vnRoadOf(request));
-        log(QStringLiteral(" -> road: ") + QLatin1String(route.Name));
+        vnDebugMsg(QStringLiteral(" -> road: ") + QLatin1String(route.Name));
         if (route.Takeover) {
             route.Takeover(ACnx, AFlags);
             return;
         }
         answerWith(ACnx, AFlags, route, request);
     } catch (const std::exception& e) {
-        log(QStringLiteral(" -> OnGetDocument failed: ") + QString::fromLocal8Bit(e.what()));
+        vnDebugMsg(QStringLiteral(" -> OnGetDocument failed: ") + QString::fromLocal8Bit(e.what()));
     } catch (...) {
-        log(QStringLiteral(" -> OnGetDocument failed"));
+        vnDebugMsg(QStringLiteral(" -> OnGetDocument failed"));
     }
 }
 
 void onPostDocument(TVNHttpConnection* ACnx, THttpGetFlag& AFlags)
 {
-    QDir::setCurrent(gAppDir);
-    log(QStringLiteral(" - "));
-    log(QStringLiteral(" -> HttpServerPostDocument   "));
+    vnDebugMsg(QStringLiteral(" - "));
+    vnDebugMsg(QStringLiteral(" -> HttpServerPostDocument   "));
     if (AFlags == hg401)
         return;
     try {
         TVNHttpRequest request = vnReadRequest(ACnx);
-        log(QStringLiteral(" -> ") + request.Path);
-        log(QStringLiteral(" -> Para = ") + request.Facts.Params);
+        vnDebugMsg(QStringLiteral(" -> ") + request.Path);
+        vnDebugMsg(QStringLiteral(" -> Para = ") + request.Facts.Params);
         const TVNRoute& route = vnRoute(vnRoadOf(request));
-        log(QStringLiteral(" -> road: ") + QLatin1String(route.Name));
+        vnDebugMsg(QStringLiteral(" -> road: ") + QLatin1String(route.Name));
         const qint64 length = request.Facts.ContentLength;
         const qint64 limit = vnBodyLimit(route.Body);
         if (limit >= 0 && length > limit) {
-            log(QStringLiteral(" -> posted data refused: %1 bytes are over the limit").arg(length));
+            vnDebugMsg(QStringLiteral(" -> posted data refused: %1 bytes are over the limit").arg(length));
             if (route.Body == TVNBody::Upload) {
                 AFlags = hg403;  // the listener drops the body, or closes when it is large
                 return;
@@ -164,24 +158,24 @@ void onPostDocument(TVNHttpConnection* ACnx, THttpGetFlag& AFlags)
         // Collected by the listener, counted against the bound of bodies held across all
         // connections; past that bound the client is asked to come back (503).
         if (!ACnx->ReserveBody(length)) {
-            log(QStringLiteral(" -> posted data refused: the server holds too many bodies just now"));
+            vnDebugMsg(QStringLiteral(" -> posted data refused: the server holds too many bodies just now"));
             ACnx->AnswerBusy();
             AFlags = hgWillSendMySelf;
             return;
         }
         AFlags = hgCollectBody;
     } catch (const std::exception& e) {
-        log(QStringLiteral(" -> HttpServerPostDocument failed: ") + QString::fromLocal8Bit(e.what()));
+        vnDebugMsg(QStringLiteral(" -> HttpServerPostDocument failed: ") + QString::fromLocal8Bit(e.what()));
     } catch (...) {
-        log(QStringLiteral(" -> HttpServerPostDocument failed"));
+        vnDebugMsg(QStringLiteral(" -> HttpServerPostDocument failed"));
     }
 }
 
 // The whole body of a request decided hgCollectBody.
 void onBodyCollected(TVNHttpConnection* ACnx, const QByteArray& ABody)
 {
-    log(QStringLiteral(" -"));
-    log(QStringLiteral(" -> HttpServerPostedData 2"));
+    vnDebugMsg(QStringLiteral(" -"));
+    vnDebugMsg(QStringLiteral(" -> HttpServerPostedData 2"));
     logBody(ABody);
     TVNHttpRequest request = vnReadRequest(ACnx);
     request.Facts.Body = ABody;
