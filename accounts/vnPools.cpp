@@ -12,8 +12,6 @@
 #include <QSqlError>
 #include <QVariant>
 
-int gDbConnectTimeout = kDefaultDbConnectTimeout;
-int gDbRetrySeconds = kDefaultDbRetrySeconds;
 
 namespace {
 
@@ -66,7 +64,7 @@ TVNPooledConnection::TVNPooledConnection(const QString& name, const QString& con
 {
     setObjectName(name);
     TVNSqlSettings s = vnSqlSettings(connectionString, paramLines, gAppDir);
-    vnAddConnectTimeout(s, gDbConnectTimeout);
+    vnAddConnectTimeout(s, gSettings.DbConnectTimeout);
     FSqlName = QStringLiteral("vnpool_%1").arg(++gSqlSerial);
     // addDatabase per name: every pooled connection gets its own driver instance.
     vnAddSqlDatabase(s, FSqlName);
@@ -107,9 +105,9 @@ bool TVNPooledConnection::open(QString* error, bool force)
     if (db.isOpen())
         return true;
     const qint64 now = monotonicMs();
-    if (!force && FBackoff->failedAtMs >= 0 && now - FBackoff->failedAtMs < qint64(gDbRetrySeconds) * 1000) {
+    if (!force && FBackoff->failedAtMs >= 0 && now - FBackoff->failedAtMs < qint64(gSettings.DbRetrySeconds) * 1000) {
         if (error)
-            *error = QStringLiteral("not tried again for %1 s after: %2").arg(gDbRetrySeconds).arg(FBackoff->error);
+            *error = QStringLiteral("not tried again for %1 s after: %2").arg(gSettings.DbRetrySeconds).arg(FBackoff->error);
         return false;
     }
     if (db.open()) {

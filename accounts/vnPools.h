@@ -14,14 +14,11 @@
 #include <memory>
 #include <stdexcept>
 
-// Seconds a connection may take to connect ("db_connect_timeout" of config.json).
-constexpr int kDefaultDbConnectTimeout = 3;
-extern int gDbConnectTimeout;
-// After a failed connect the account is not tried again from a handle request for this many
-// seconds ("db_retry_seconds"), so an unreachable database stalls one request per period, not
-// every new instance.
-constexpr int kDefaultDbRetrySeconds = 30;
-extern int gDbRetrySeconds;
+#include "vnSettings.h"
+
+// A connect may take gSettings.DbConnectTimeout seconds. After a failed connect the account is
+// not tried again from a handle request for gSettings.DbRetrySeconds, so an unreachable database
+// stalls one request per period, not every new instance.
 
 // The last failed connect of one account, shared by its five connections.
 struct TVNPoolBackoff {
@@ -50,7 +47,7 @@ public:
 
     bool connected() const;
     // Opens the connection when it is closed; false with the driver's error otherwise. Unless
-    // `force`, an account whose last connect failed less than gDbRetrySeconds ago is not tried.
+    // `force`, an account whose last connect failed less than gSettings.DbRetrySeconds ago is not tried.
     bool open(QString* error = nullptr, bool force = true);
     // The native client handle (sqlite3*, PGconn*, ...) as an integer, 0 when closed.
     qint64 handle() const;

@@ -35,7 +35,7 @@ bool gRefused = false;
 
 bool fits(const QString& APeer)
 {
-    return vnLiveInstanceCount() < gMaxInstances && vnClientInstanceCount(APeer) < gMaxInstancesPerClient;
+    return vnLiveInstanceCount() < gSettings.MaxInstances && vnClientInstanceCount(APeer) < gSettings.MaxInstancesPerClient;
 }
 
 // The early release walks every form: once a second at most.
@@ -74,8 +74,8 @@ bool vnInstanceRoomFor(const QString& APeer)
     gRefused = true;
     vnDebugMsg(QStringLiteral(" -> no new instance for %1: %2 live in all (max_instances %3), %4 of this client "
                               "(max_instances_per_client %5)")
-                   .arg(APeer).arg(vnLiveInstanceCount()).arg(gMaxInstances).arg(vnClientInstanceCount(APeer))
-                   .arg(gMaxInstancesPerClient));
+                   .arg(APeer).arg(vnLiveInstanceCount()).arg(gSettings.MaxInstances).arg(vnClientInstanceCount(APeer))
+                   .arg(gSettings.MaxInstancesPerClient));
     return false;
 }
 

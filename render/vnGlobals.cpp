@@ -6,17 +6,14 @@
 
 QString gAppDir;
 QString gTitle = QStringLiteral("VornaServer v20251230");
-int gPort = 9000;
+int gPort = kDefaultPort;
 int gShuntFlag = 0;
 QDateTime gStartTime = QDateTime::currentDateTime();
 
 TJson gConfig = TJson::object();
-int gMaxUploadSize = 60;
-int gExpire = 1800;
-int gMaxInstances = 20000;
-int gMaxInstancesPerClient = 500;
-int gMaxHintKb = 64;
-QString gUploadDir = QStringLiteral("upload/");
+int gMaxUploadSize = kDefaultMaxUploadSize;
+int gExpire = kDefaultExpire;
+QString gUploadDir = QLatin1String(kDefaultUploadDir);
 QString gErrorHtml = vnBuiltinErrorHtml();
 
 bool gManaged = false;

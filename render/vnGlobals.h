@@ -3,6 +3,7 @@
 #pragma once
 
 #include "vnJson.h"
+#include "vnSettings.h"
 
 #include <QDateTime>
 #include <QString>
@@ -10,19 +11,21 @@
 // --- program start ---
 extern QString gAppDir;       // program folder, always ending in "/"
 extern QString gTitle;        // "VornaServer v20251230"
-extern int gPort;             // HTTP port
+extern int gPort;             // HTTP port ("port"; default kDefaultPort, a command-line port wins)
 extern int gShuntFlag;        // sixth command-line argument
 extern QDateTime gStartTime;  // base of uptime and instance expiry
 
 // --- configuration (config.json) ---
 extern TJson gConfig;         // the one in-memory copy of config.json
-extern int gMaxUploadSize;    // MiB
-extern int gExpire;           // seconds
-extern int gMaxInstances;     // live instances in all
-extern int gMaxInstancesPerClient;  // live instances of one client address
-extern int gMaxHintKb;        // KiB a client may grow an instance's hint document to
-extern QString gUploadDir;    // relative to gAppDir, ends in "/"
-extern QString gErrorHtml;    // page answered when an application cannot be served
+// (the other settings: gSettings, vnSettings.h)
+inline constexpr int kDefaultPort = 9000;
+inline constexpr int kDefaultMaxUploadSize = 60;
+inline constexpr int kDefaultExpire = 1800;
+inline constexpr char kDefaultUploadDir[] = "upload/";
+extern int gMaxUploadSize;    // "max_upload_size": MiB, default kDefaultMaxUploadSize
+extern int gExpire;           // "expire": seconds, default kDefaultExpire
+extern QString gUploadDir;    // "upload_dir": relative to gAppDir, ends in "/"; default kDefaultUploadDir
+extern QString gErrorHtml;    // "errorhtml": page answered when an application cannot be served; default vnBuiltinErrorHtml()
 
 // --- manager channel ---
 extern bool gManaged;

@@ -73,10 +73,10 @@ bool vnStoreHintDoc(TControl* AControl, const TJson& ADoc)
     const QString text = vnJsonToText(ADoc);
     // Only growth past the bound is refused: a module may start with a large hint of its own,
     // and writes that keep or shrink the size must go on working.
-    const qsizetype bound = qsizetype(gMaxHintKb) * 1024;
+    const qsizetype bound = qsizetype(gSettings.MaxHintKb) * 1024;
     if (text.size() > bound && text.size() > AControl->Hint().size()) {
         vnDebugMsg(QStringLiteral(" -> hint of %1 not stored: %2 characters, more than max_hint_kb %3")
-                       .arg(AControl->Name()).arg(text.size()).arg(gMaxHintKb));
+                       .arg(AControl->Name()).arg(text.size()).arg(gSettings.MaxHintKb));
         return false;
     }
     AControl->SetHint(text);

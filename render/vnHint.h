@@ -17,7 +17,7 @@ QString vnHintValue(const TControl* AControl, std::string_view AKey);
 QString vnHintAttr(const TJson& AHintDoc);
 // The "vnstyle" text when the document has that key, else empty.
 QString vnHintStyle(const TJson& AHintDoc);
-// Stores the document as the control's Hint, unless that would grow the Hint past gMaxHintKb:
+// Stores the document as the control's Hint, unless that would grow the Hint past gSettings.MaxHintKb:
 // then the old Hint stays, the refusal is logged, and the result is false. Every write a client
 // can cause after an instance exists goes through here.
 bool vnStoreHintDoc(TControl* AControl, const TJson& ADoc);

@@ -90,10 +90,10 @@ void applyLogLineMax(TConfigResult& r)
         return;
     int value = 0;
     if (readInt(*item, value) && (value == 0 || value >= kMinLogLineMax))
-        gLogLineMax = value;
+        gSettings.LogLineMax = value;
     else
         r.problems << QStringLiteral("config.json: \"log_line_max\" must be 0 or a number from %1 to %2, not %3; %4 stays in force.")
-                          .arg(kMinLogLineMax).arg(INT_MAX).arg(shown(*item)).arg(gLogLineMax);
+                          .arg(kMinLogLineMax).arg(INT_MAX).arg(shown(*item)).arg(gSettings.LogLineMax);
 }
 
 void applySimple(TConfigResult& r)
@@ -221,22 +221,14 @@ TConfigResult vnApplyConfig()
 {
     TConfigResult r;
     gReadOnly = false;
-    gPort = 9000;
+    gPort = kDefaultPort;
     gConfig = TJson::object();
-    gMaxUploadSize = 60;
-    gExpire = 1800;
-    gMaxInstances = 20000;
-    gMaxInstancesPerClient = 500;
-    gMaxHintKb = 64;
-    gLogLineMax = kDefaultLogLineMax;
-    gDbConnectTimeout = kDefaultDbConnectTimeout;
-    gDbRetrySeconds = kDefaultDbRetrySeconds;
-    gUploadDir = QStringLiteral("upload/");
+    gMaxUploadSize = kDefaultMaxUploadSize;
+    gExpire = kDefaultExpire;
+    gSettings = TVNSettings();
+    gUploadDir = QLatin1String(kDefaultUploadDir);
     gErrorHtml = vnBuiltinErrorHtml();
-    gUploadQuotaMb = 10240;
-    gMaxUploadFiles = 100000;
     vnUploadForgetUsage();
-    gHttpLimits = TVNHttpLimits();
 
     const QString path = vnConfigPath();
     if (!QFileInfo(path).isFile())
@@ -255,21 +247,21 @@ TConfigResult vnApplyConfig()
 
     applyPort(r);
     applyInt(r, "max_upload_size", gMaxUploadSize, 0, 2047);
-    applyInt(r, "upload_quota_mb", gUploadQuotaMb, 0, INT_MAX);
-    applyInt(r, "max_upload_files", gMaxUploadFiles, 0, INT_MAX);
-    applyInt(r, "header_timeout", gHttpLimits.HeaderTimeoutSec, 1, 3600);
-    applyInt(r, "keepalive_timeout", gHttpLimits.KeepAliveTimeoutSec, 1, 86400);
-    applyInt(r, "max_connections", gHttpLimits.MaxConnections, 1, 1000000);
-    applyInt(r, "max_inflight_mb", gHttpLimits.MaxInflightMb, 1, 65536);
-    applyInt(r, "max_post_kb", gHttpLimits.MaxPostKb, 1, 1048576);
-    applyInt(r, "max_unsent_kb", gHttpLimits.MaxUnsentKb, 64, 2097152);
-    applyInt(r, "max_instances", gMaxInstances, 1, INT_MAX);
-    applyInt(r, "max_instances_per_client", gMaxInstancesPerClient, 1, INT_MAX);
-    applyInt(r, "max_hint_kb", gMaxHintKb, 1, 1024 * 1024);
+    applyInt(r, "upload_quota_mb", gSettings.UploadQuotaMb, 0, INT_MAX);
+    applyInt(r, "max_upload_files", gSettings.MaxUploadFiles, 0, INT_MAX);
+    applyInt(r, "header_timeout", gSettings.Http.HeaderTimeoutSec, 1, 3600);
+    applyInt(r, "keepalive_timeout", gSettings.Http.KeepAliveTimeoutSec, 1, 86400);
+    applyInt(r, "max_connections", gSettings.Http.MaxConnections, 1, 1000000);
+    applyInt(r, "max_inflight_mb", gSettings.Http.MaxInflightMb, 1, 65536);
+    applyInt(r, "max_post_kb", gSettings.Http.MaxPostKb, 1, 1048576);
+    applyInt(r, "max_unsent_kb", gSettings.Http.MaxUnsentKb, 64, 2097152);
+    applyInt(r, "max_instances", gSettings.MaxInstances, 1, INT_MAX);
+    applyInt(r, "max_instances_per_client", gSettings.MaxInstancesPerClient, 1, INT_MAX);
+    applyInt(r, "max_hint_kb", gSettings.MaxHintKb, 1, 1024 * 1024);
     applyInt(r, "expire", gExpire, 0, kMaxExpire);
     applyLogLineMax(r);
-    applyInt(r, "db_connect_timeout", gDbConnectTimeout, 1, 600);
-    applyInt(r, "db_retry_seconds", gDbRetrySeconds, 0, 86400);
+    applyInt(r, "db_connect_timeout", gSettings.DbConnectTimeout, 1, 600);
+    applyInt(r, "db_retry_seconds", gSettings.DbRetrySeconds, 0, 86400);
     applySimple(r);
     applyUploadDir(r);
     applyText(r, "errorhtml", &gErrorHtml);

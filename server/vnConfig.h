@@ -1,4 +1,4 @@
-// config.json: read once when the main window is created into gConfig, the one in-memory copy.
+// config.json: read once when the host opens into gConfig, the one in-memory copy.
 // A file with problems is reported and never written back for the rest of the run.
 #pragma once
 
@@ -21,9 +21,8 @@ struct TConfigResult {
 // The path of the configuration file: gAppDir + "config.json".
 QString vnConfigPath();
 
-// Resets gPort, gConfig, gMaxUploadSize, gExpire, gUploadDir, gErrorHtml, gLogLineMax,
-// gDbConnectTimeout and gDbRetrySeconds to their defaults,
-// then reads and applies gAppDir + "config.json" when it exists.
+// Resets gPort, gConfig, gMaxUploadSize, gExpire, gUploadDir, gErrorHtml and gSettings to their
+// defaults, then reads and applies gAppDir + "config.json" when it exists.
 TConfigResult vnApplyConfig();
 
 // True when the file had problems at start; vnSaveConfig then refuses to write it.

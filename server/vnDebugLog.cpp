@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <cstdio>
 
-int gLogLineMax = kDefaultLogLineMax;
 
 QString vnCutLogMessage(const QString& msg, int maxChars)
 {
@@ -17,7 +16,7 @@ QString vnCutLogMessage(const QString& msg, int maxChars)
 
 QString vnDebugLine(const QDateTime& when, const QString& msg)
 {
-    return when.toString(QStringLiteral("hh:mm:ss zzz ")) + vnCutLogMessage(msg, gLogLineMax);
+    return when.toString(QStringLiteral("hh:mm:ss zzz ")) + vnCutLogMessage(msg, gSettings.LogLineMax);
 }
 
 bool vnDebugFromEnvironment()

@@ -127,7 +127,7 @@ int main(int argc, char** argv)
     vnLoadRenderers(root + QLatin1String("vcls"));
     vnSetDebugOn(false);
     // All instances come from one address: the caps must not stop the measurement.
-    gMaxInstances = gMaxInstancesPerClient = instances + 100;
+    gSettings.MaxInstances = gSettings.MaxInstancesPerClient = instances + 100;
 
     QList<qint64> handles;
     // Warm-up: the module is loaded and the first pages built before anything is measured.

@@ -73,7 +73,7 @@ public:
     void AnswerBusy();
     // Raw bytes on the connection (the event channel's head and events). False when closed. A
     // connection whose earlier output has not drained and would hold more than
-    // gHttpLimits.MaxUnsentKb is dropped instead: its client is not reading.
+    // gSettings.Http.MaxUnsentKb is dropped instead: its client is not reading.
     bool SendRaw(const QByteArray& bytes);
     // Lets the kernel probe a connection that is kept open without traffic (an event channel),
     // so that a peer that vanished is noticed and the connection closed.

@@ -1,3 +1,2 @@
 #include "vnHttpLimits.h"
 
-TVNHttpLimits gHttpLimits;

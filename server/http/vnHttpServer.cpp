@@ -64,8 +64,8 @@ TVNHttpServer::TVNHttpServer(QObject* parent)
         if (FListener->isListening())
             FListener->resumeAccepting();
     });
-    FKeepAliveTimeSec = qMax(1, gHttpLimits.KeepAliveTimeoutSec);
-    FHeaderTimeoutSec = qMax(1, gHttpLimits.HeaderTimeoutSec);
+    FKeepAliveTimeSec = qMax(1, gSettings.Http.KeepAliveTimeoutSec);
+    FHeaderTimeoutSec = qMax(1, gSettings.Http.HeaderTimeoutSec);
     UpdateSweepInterval();
     connect(&FSweepTimer, &QTimer::timeout, this, &TVNHttpServer::SweepIdle);
 
@@ -148,7 +148,7 @@ QByteArray TVNHttpServer::CanonicalDocRootNative() const
 void TVNHttpServer::OnNewConnection()
 {
     while (QTcpSocket* socket = FListener->nextPendingConnection()) {
-        if (FConnections.size() >= gHttpLimits.MaxConnections) {
+        if (FConnections.size() >= gSettings.Http.MaxConnections) {
             Refuse(socket);
             continue;
         }

@@ -43,7 +43,7 @@ public:
     // Idle connections between requests are closed after this (a page's next request simply
     // opens a new one); a request that stalls half-way after the transfer limit; a request head
     // (also the first one of a new connection) must be complete within the header limit.
-    // The first and the last start from gHttpLimits.
+    // The first and the last start from gSettings.Http.
     void SetKeepAliveTimeSec(int seconds);
     void SetKeepAliveTimeXferSec(int seconds);
     void SetHeaderTimeoutSec(int seconds);
@@ -64,7 +64,7 @@ public:
     // of the very file that would go out; false answers 404.
     THttpFileFilter OnServeFile;
 
-    // Accepted request bodies held across all connections (gHttpLimits.MaxInflightMb). False,
+    // Accepted request bodies held across all connections (gSettings.Http.MaxInflightMb). False,
     // and nothing reserved, when the bytes do not fit.
     bool ReserveInflight(qint64 bytes);
     void ReleaseInflight(qint64 bytes);

@@ -60,7 +60,7 @@ void vnSseStartChannel(TVNHttpConnection* ACnx, THttpGetFlag& AFlags)
     ACnx->SendRaw(kSseHead);
     AFlags = hgWillSendMySelf;
     ACnx->SetKeepAlive(true);
-    ACnx->ProbeWhenIdle(gHttpLimits.KeepAliveTimeoutSec);
+    ACnx->ProbeWhenIdle(gSettings.Http.KeepAliveTimeoutSec);
     gSseClients.append(ACnx);
     ACnx->SseHandle = handle;
 }

@@ -18,8 +18,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-int gUploadQuotaMb = 10240;
-int gMaxUploadFiles = 100000;
 
 namespace {
 
@@ -184,11 +182,11 @@ void countAll(TUsageState& AState)
 
 bool fits(const TUsage& AUsage, qint64 ABytes, TVNUploadRoom& AWhy)
 {
-    if (gUploadQuotaMb > 0 && AUsage.bytes + ABytes > qint64(gUploadQuotaMb) * 1048576) {
+    if (gSettings.UploadQuotaMb > 0 && AUsage.bytes + ABytes > qint64(gSettings.UploadQuotaMb) * 1048576) {
         AWhy = TVNUploadRoom::OverQuota;
         return false;
     }
-    if (gMaxUploadFiles > 0 && AUsage.files + 1 > gMaxUploadFiles) {
+    if (gSettings.MaxUploadFiles > 0 && AUsage.files + 1 > gSettings.MaxUploadFiles) {
         AWhy = TVNUploadRoom::OverFileCount;
         return false;
     }

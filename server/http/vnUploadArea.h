@@ -3,12 +3,12 @@
 // uploaded file from running script in the site's origin when it is fetched back.
 #pragma once
 
+#include "vnSettings.h"
+
 #include <QByteArray>
 #include <QString>
 
-// Limits of the upload area (config.json "upload_quota_mb" and "max_upload_files"; 0: none).
-extern int gUploadQuotaMb;
-extern int gMaxUploadFiles;
+// Limits of the upload area: gSettings.UploadQuotaMb and gSettings.MaxUploadFiles (0: none).
 
 // Why a sub-folder of the program folder, as a client or the configuration names it ("\" counts
 // as "/"), can never take uploads; empty when its name is acceptable. Refused: anything that

@@ -71,7 +71,7 @@ TEST_F(PoolsTimeout, ASilentDatabaseCostsOneBoundedConnectPerRetryPeriod)
     clock.start();
     openWindow();
     EXPECT_LT(clock.elapsed(), 10000);
-    EXPECT_EQ(gDbConnectTimeout, 2);
+    EXPECT_EQ(gSettings.DbConnectTimeout, 2);
     EXPECT_EQ(cell(0, 2), vnAccountNotConnectedText);
     EXPECT_FALSE(FWindow->StringGrid_Account->item(0, 2)->toolTip().isEmpty());
 
@@ -80,9 +80,9 @@ TEST_F(PoolsTimeout, ASilentDatabaseCostsOneBoundedConnectPerRetryPeriod)
     EXPECT_LT(msToFailHandle(0, 4), 1000);
 
     // Once the period is over the next request tries again, still bounded.
-    gDbRetrySeconds = 0;
+    gSettings.DbRetrySeconds = 0;
     EXPECT_LT(msToFailHandle(0, 2), 10000);
-    gDbRetrySeconds = kDefaultDbRetrySeconds;
+    gSettings.DbRetrySeconds = TVNSettings().DbRetrySeconds;
 }
 
 TEST_F(PoolsTimeout, TheTimeoutIsAddedUnlessTheAccountSetsItsOwn)

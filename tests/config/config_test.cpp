@@ -124,9 +124,9 @@ TEST_F(Config, ValuesAreApplied)
     EXPECT_EQ(gPort, 8092);
     EXPECT_EQ(gMaxUploadSize, 0);
     EXPECT_EQ(gExpire, 5);
-    EXPECT_EQ(gMaxInstances, 300);
-    EXPECT_EQ(gMaxInstancesPerClient, 20);
-    EXPECT_EQ(gMaxHintKb, 8);
+    EXPECT_EQ(gSettings.MaxInstances, 300);
+    EXPECT_EQ(gSettings.MaxInstancesPerClient, 20);
+    EXPECT_EQ(gSettings.MaxHintKb, 8);
     EXPECT_EQ(gErrorHtml, QStringLiteral("<p>gone</p>"));
     EXPECT_EQ(vnJsonStr(gConfig, "disconnect", ""), QStringLiteral("offline"));
 }
@@ -135,24 +135,24 @@ TEST_F(Config, HttpBoundsAreReadAndBadOnesKeepTheirDefaults)
 {
     Apply(R"({"port": 8092, "max_connections": 50, "header_timeout": "7", "keepalive_timeout": 60,
               "max_unsent_kb": 128, "max_post_kb": 16, "max_inflight_mb": 32})");
-    EXPECT_EQ(gHttpLimits.MaxConnections, 50);
-    EXPECT_EQ(gHttpLimits.HeaderTimeoutSec, 7);
-    EXPECT_EQ(gHttpLimits.KeepAliveTimeoutSec, 60);
-    EXPECT_EQ(gHttpLimits.MaxUnsentKb, 128);
-    EXPECT_EQ(gHttpLimits.MaxPostKb, 16);
-    EXPECT_EQ(gHttpLimits.MaxInflightMb, 32);
+    EXPECT_EQ(gSettings.Http.MaxConnections, 50);
+    EXPECT_EQ(gSettings.Http.HeaderTimeoutSec, 7);
+    EXPECT_EQ(gSettings.Http.KeepAliveTimeoutSec, 60);
+    EXPECT_EQ(gSettings.Http.MaxUnsentKb, 128);
+    EXPECT_EQ(gSettings.Http.MaxPostKb, 16);
+    EXPECT_EQ(gSettings.Http.MaxInflightMb, 32);
 
     // Out of range or of the wrong kind: reported, the default stays (also over a former value).
     const TConfigResult r = Apply(R"({"port": 8092, "max_connections": 0, "header_timeout": "soon",
                                       "keepalive_timeout": -1, "max_unsent_kb": 1, "max_post_kb": 4194304,
                                       "max_inflight_mb": [1]})");
     const TVNHttpLimits defaults;
-    EXPECT_EQ(gHttpLimits.MaxConnections, defaults.MaxConnections);
-    EXPECT_EQ(gHttpLimits.HeaderTimeoutSec, defaults.HeaderTimeoutSec);
-    EXPECT_EQ(gHttpLimits.KeepAliveTimeoutSec, defaults.KeepAliveTimeoutSec);
-    EXPECT_EQ(gHttpLimits.MaxUnsentKb, defaults.MaxUnsentKb);
-    EXPECT_EQ(gHttpLimits.MaxPostKb, defaults.MaxPostKb);
-    EXPECT_EQ(gHttpLimits.MaxInflightMb, defaults.MaxInflightMb);
+    EXPECT_EQ(gSettings.Http.MaxConnections, defaults.MaxConnections);
+    EXPECT_EQ(gSettings.Http.HeaderTimeoutSec, defaults.HeaderTimeoutSec);
+    EXPECT_EQ(gSettings.Http.KeepAliveTimeoutSec, defaults.KeepAliveTimeoutSec);
+    EXPECT_EQ(gSettings.Http.MaxUnsentKb, defaults.MaxUnsentKb);
+    EXPECT_EQ(gSettings.Http.MaxPostKb, defaults.MaxPostKb);
+    EXPECT_EQ(gSettings.Http.MaxInflightMb, defaults.MaxInflightMb);
     for (const char* key : {"max_connections", "header_timeout", "keepalive_timeout", "max_unsent_kb",
                             "max_post_kb", "max_inflight_mb"})
         EXPECT_TRUE(r.problems.join(QLatin1Char('\n')).contains(QLatin1String(key))) << key;
@@ -165,7 +165,7 @@ TEST_F(Config, LimitsOfTheLogAndTheDatabaseConnectionsAreApplied)
         int logLineMax, connectTimeout, retrySeconds;
     };
     const Case cases[] = {
-        { "{\"port\": 8090}", kDefaultLogLineMax, kDefaultDbConnectTimeout, kDefaultDbRetrySeconds },
+        { "{\"port\": 8090}", TVNSettings().LogLineMax, TVNSettings().DbConnectTimeout, TVNSettings().DbRetrySeconds },
         { "{\"port\": 8090, \"log_line_max\": 0, \"db_connect_timeout\": 1, \"db_retry_seconds\": 0}", 0, 1, 0 },
         { "{\"port\": 8090, \"LOG_LINE_MAX\": \"80\", \"db_connect_timeout\": 600, \"db_retry_seconds\": 86400}",
           80, 600, 86400 },
@@ -174,9 +174,9 @@ TEST_F(Config, LimitsOfTheLogAndTheDatabaseConnectionsAreApplied)
         SCOPED_TRACE(c.content);
         const TConfigResult r = Apply(c.content);
         EXPECT_EQ(r.state, TConfigState::Applied) << r.problems.join('\n').toStdString();
-        EXPECT_EQ(gLogLineMax, c.logLineMax);
-        EXPECT_EQ(gDbConnectTimeout, c.connectTimeout);
-        EXPECT_EQ(gDbRetrySeconds, c.retrySeconds);
+        EXPECT_EQ(gSettings.LogLineMax, c.logLineMax);
+        EXPECT_EQ(gSettings.DbConnectTimeout, c.connectTimeout);
+        EXPECT_EQ(gSettings.DbRetrySeconds, c.retrySeconds);
     }
 }
 
@@ -262,9 +262,9 @@ TEST_F(Config, FilesWithProblemsAreReportedAndNeverWritten)
         EXPECT_EQ(dir.Read("config.json"), QByteArray(c.content));
         EXPECT_TRUE(vnJsonFind(gConfig, "database") && vnJsonFind(gConfig, "database")->is_array());
         EXPECT_EQ(gUploadDir, QStringLiteral("upload/"));
-        EXPECT_EQ(gMaxInstances, 20000);
-        EXPECT_EQ(gMaxInstancesPerClient, 500);
-        EXPECT_EQ(gMaxHintKb, 64);
+        EXPECT_EQ(gSettings.MaxInstances, 20000);
+        EXPECT_EQ(gSettings.MaxInstancesPerClient, 500);
+        EXPECT_EQ(gSettings.MaxHintKb, 64);
 
         QString why;
         EXPECT_FALSE(vnSaveConfig(&why));

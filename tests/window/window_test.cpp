@@ -407,9 +407,9 @@ TEST(DebugLogLine, LongMessagesAreCutWithATailThatCountsTheRest)
         SCOPED_TRACE(c.message.left(20).toStdString());
         EXPECT_EQ(vnCutLogMessage(c.message, c.max), c.expected);
     }
-    const int kept = gLogLineMax;
-    gLogLineMax = 100;
+    const int kept = gSettings.LogLineMax;
+    gSettings.LogLineMax = 100;
     const QString line = vnDebugLine(QDateTime::currentDateTime(), QString(5000, u'x'));
     EXPECT_EQ(line.size(), 13 + 100 + QStringLiteral(" ... (4900 more)").size());
-    gLogLineMax = kept;
+    gSettings.LogLineMax = kept;
 }

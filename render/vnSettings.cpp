@@ -1,0 +1,3 @@
+#include "vnSettings.h"
+
+TVNSettings gSettings;
