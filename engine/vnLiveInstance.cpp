@@ -5,6 +5,7 @@
 #include "vnModuleRegistry.h"
 
 #include "vnComponents.h"
+#include "vorna/vnRenderer.h"
 #include "vnGlobals.h"
 #include "vnLog.h"
 
@@ -206,7 +207,7 @@ QString TVNLiveInstance::FormRendererName() const
 {
     const QString mode = RenderMode();
     // Used as built: the renderer table holds lower-case names, so a mode with capitals finds none.
-    return mode.isEmpty() ? QStringLiteral("vntform.dll") : QLatin1String("vntform__") + mode + QLatin1String(".dll");
+    return mode.isEmpty() ? QLatin1String(kVnFormRenderer) : QLatin1String("vntform__") + mode + QLatin1String(".dll");
 }
 
 bool TVNLiveInstance::RendersFullAlways() const
@@ -276,7 +277,7 @@ TVNLiveInstance TVNLiveInstance::OwnerOrSelf() const
 
 TVNLiveInstance TVNLiveInstance::MainFormOf() const
 {
-    if (FForm && vnClassIs(FForm->Owner(), "tform1"))
+    if (FForm && vnIsMainFormClass(FForm->Owner()))
         if (const TVNLiveInstance owner = asForm(FForm->Owner()))
             return owner;
     return *this;

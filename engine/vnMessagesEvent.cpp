@@ -158,11 +158,11 @@ void onComponent(TVNMessage& M, const QPointer<TCustomForm>& F)
     } else if (v == QLatin1String(vnProtocol::ValueUploadSuccess)) {
         vnDebugMsg(QStringLiteral(" -> Component is Upload Form"));
         target = F;
-        module = QStringLiteral("vntform.dll");
+        module = QLatin1String(kVnFormRenderer);
     } else if (v == QLatin1String(vnProtocol::ValueUploadBegin)) {
         vnDebugMsg(QStringLiteral(" -> Start Upload... "));
         target = F;
-        module = QStringLiteral("vntform.dll");
+        module = QLatin1String(kVnFormRenderer);
     } else if (v == QLatin1String(vnProtocol::ValueUploadEnd)) {
         // the upload is over; nothing to apply
     } else {

@@ -8,6 +8,7 @@
 #include "vnFormToHtml.h"
 #include "vnGlobals.h"
 #include "vnJson.h"
+#include "vnComponents.h"
 #include "vnLog.h"
 
 #include "vnForms.h"
@@ -199,7 +200,7 @@ QString MakeUpdateResponse(TCustomForm* F, const TJson& ABefore)
     // The queued script follows the changed statements, appended in place.
     std::string& o = answer["o"].get_ref<std::string&>();
     o += vnU8(instance.QueuedScript());
-    if (vnClassIs(F->Owner(), "tform1"))
+    if (vnIsMainFormClass(F->Owner()))
         if (TVNLiveInstance owner = instance.OwnerForm())
             o += vnU8(owner.TakeQueuedScript());
     instance.ClearQueuedScript();

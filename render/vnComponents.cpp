@@ -5,6 +5,12 @@
 #include <QMetaObject>
 #include <cstring>
 
+bool vnIsMainFormClass(const QObject* AObject)
+{
+    // Class names are ASCII; compare without building a lower-cased copy.
+    return AObject && qstricmp(AObject->metaObject()->className(), "tform1") == 0;
+}
+
 QString vnOwnerPrefix(const TComponent* AComponent)
 {
     if (!AComponent)
@@ -12,8 +18,7 @@ QString vnOwnerPrefix(const TComponent* AComponent)
     const TComponent* owner = AComponent->Owner();
     if (!owner)
         return QString();
-    // Class names are ASCII; compare without building a lower-cased copy.
-    if (qstricmp(owner->metaObject()->className(), "tform1") == 0)
+    if (vnIsMainFormClass(owner))
         return QString();
     return owner->Name() + QLatin1String("__");
 }

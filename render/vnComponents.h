@@ -5,9 +5,13 @@
 #include <QtGlobal>
 
 class QMetaObject;
+class QObject;
 class TComponent;
 class TCustomForm;
 
+// True for an object of class TForm1 (letter case aside): the class of every application's
+// main form.
+bool vnIsMainFormClass(const QObject* AObject);
 // The owner's Name followed by "__", unless the component has no owner or is owned by an
 // application's main form (class TForm1): then the empty text.
 QString vnOwnerPrefix(const TComponent* AComponent);

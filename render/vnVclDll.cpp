@@ -71,7 +71,7 @@ TClassRenderers& classRenderers(const QMetaObject* mo)
     info.PlainName = plainName(mo->className());
     try {
         if (vnClassHasProp(mo, "FormStyle"))
-            info.PlainName = QStringLiteral("vntform.dll");
+            info.PlainName = QLatin1String(kVnFormRenderer);
         else
             info.HelpKeywordProp = mo->indexOfProperty("HelpKeyword");
     } catch (...) {
@@ -190,7 +190,7 @@ QString vnRendererName(const TComponent* AComponent)
     const QMetaObject* mo = AComponent->metaObject();
     try {
         if (vnClassHasProp(mo, "FormStyle"))
-            return QStringLiteral("vntform.dll");
+            return QLatin1String(kVnFormRenderer);
         const int prop = mo->indexOfProperty("HelpKeyword");
         if (prop >= 0) {
             const QString keyword = helpKeyword(AComponent, prop);
@@ -216,6 +216,6 @@ const TVNVclDLL* vnFindRenderer(const TComponent* AComponent)
 
 const TVNVclDLL* vnFormRenderer()
 {
-    static const QString formModule = QStringLiteral("vntform.dll");
+    static const QString formModule = QLatin1String(kVnFormRenderer);
     return vnFindRendererByName(formModule);
 }

@@ -8,6 +8,7 @@
 #include "engine/vnModuleRegistry.h"
 #include "http/vnHttpConnection.h"
 #include "http/vnSse.h"
+#include "vnComponents.h"
 #include "vnLog.h"
 #include "vnVars.h"
 #include "vnVcl.h"
@@ -26,7 +27,7 @@ int liveInstanceCount(const TScreen* AScreen)
 {
     int count = 0;
     for (const TCustomForm* form : AScreen->FormList())
-        if (qstricmp(form->metaObject()->className(), "tform1") == 0)
+        if (vnIsMainFormClass(form))
             ++count;
     return count;
 }

@@ -51,6 +51,9 @@
 // The main window's operations that modules may call: Application()->AddDebugMsg(text),
 // Application()->SendWMMsg(text), Application()->SendMsgToForm(handle, script) (pushes the script
 // down the server-sent event channel of the instance with that window handle).
+//
+// Threading: the host calls every export on its one thread (the Qt event loop's); a module that
+// starts threads of its own must not touch forms, controls or host functions from them.
 #pragma once
 
 #include <QString>

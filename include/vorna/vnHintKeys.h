@@ -1,5 +1,7 @@
 // Keys of the hint document: the JSON object text in the Hint of a form or control.
 // Keys match without regard to case; a Hint that is not a JSON object counts as {}.
+//
+// Threading: hints are read and written on the host's one thread only.
 #pragma once
 
 namespace vnHint {

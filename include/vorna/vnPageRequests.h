@@ -5,6 +5,9 @@
 //   Button1->OnClick = [this](TObject*) {
 //       vnQueueScript(this, "this.$message('Saved');");
 //   };
+//
+// Threading: call these on the host's one thread (inside an event handler or a timer), never
+// from a thread of the module's own.
 #pragma once
 
 #include "vnForms.h"

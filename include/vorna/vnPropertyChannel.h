@@ -40,6 +40,8 @@
 // | FindComponent    |                                |                                                             |
 // | ParentWindow     | sets                           | the host's hidden panel: the form never shows on the server |
 // | Show             | calls once after creation      |                                                             |
+//
+// Threading: the members are read and written on the host's one thread only.
 #pragma once
 
 namespace vnChannel {

@@ -5,6 +5,9 @@
 //
 // The page side lives in the runtime scripts (web/dist/vorna*.js) and the page's own script; the
 // server side in engine/vnMessages*.cpp, dispatched by engine/vnProcessData.cpp.
+//
+// Threading: the server handles one message at a time on its one thread; a page may still send
+// the next message before the answer to the last one arrives.
 #pragma once
 
 namespace vnProtocol {

@@ -91,6 +91,9 @@
 //     qobject_cast<TButton*>(ACtrl)->Click();
 //     return QString();
 //   }
+//
+// Threading: the host calls every export on its one thread (the Qt event loop's), one call at a
+// time: a renderer needs no locks, and must not call back into the host from threads of its own.
 #pragma once
 
 #include <QString>
@@ -114,6 +117,10 @@ using TVNGetAction = TVNGetText;
 using TVNGetEvent = QString (*)(TComponent* ACtrl, const QString& AData);
 
 // Export names, as looked up with dlsym.
+// The module every form is rendered by, whatever its class (a form with a HelpKeyword picks the
+// variant "vntform__" + keyword + ".dll").
+inline constexpr char kVnFormRenderer[] = "vntform.dll";
+
 inline constexpr char kVnGetExtra[] = "vnGetExtra";
 inline constexpr char kVnGetHead[] = "vnGetHead";
 inline constexpr char kVnGetTail[] = "vnGetTail";
