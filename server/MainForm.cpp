@@ -142,7 +142,7 @@ void TMainForm::AttachHost()
         return windows;
     };
     connect(FHost, &TVNHost::logLine, Memo_msg, &QPlainTextEdit::appendPlainText);
-    connect(FHost, &TVNHost::informed, this, &TMainForm::ShowInfoMessage);
+    connect(FHost, &TVNHost::informed, this, &TMainForm::ShowInfoBox);
     connect(FHost, &TVNHost::discoveryStarted, this, [this] {
         Panel_Title->setText(QStringLiteral("Component Loading ......"));
         Panel_Progress->show();
@@ -548,13 +548,14 @@ void TMainForm::SpinEdit_PortChange()
     gPort = SpinEdit_Port->value();
 }
 
-// The host has already logged the text as a problem when it informs the window.
 void TMainForm::ShowInfoMessage(const QString& text)
 {
-    if (sender() != FHost) {
-        FHost->Inform(text);
-        return;
-    }
+    FHost->Inform(text);
+}
+
+// The host has already logged the text as a problem when it informs the window.
+void TMainForm::ShowInfoBox(const QString& text)
+{
     auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("Vorna Server"), text, QMessageBox::Ok, this);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::NonModal);

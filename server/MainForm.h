@@ -52,7 +52,8 @@ public:
     // Result of reading config.json at creation.
     const TConfigResult& ConfigResult() const;
 
-    // Shown as a non-modal box centred on the screen (it never blocks the server), and logged.
+    // Logged as a problem by the host, then shown as a non-modal box centred on the screen (it
+    // never blocks the server).
     void ShowInfoMessage(const QString& text);
     // One status datagram to the manager program (housekeeping sends it every ten seconds).
     void SendManagerStatus();
@@ -162,6 +163,7 @@ private:
 
     // What the host reports.
     void ShowHousekeeping(int ALiveCount, qint64 AUptimeSeconds);
+    void ShowInfoBox(const QString& text);
     void ShowDiscoveryProgress(int AIndex, int ACount);
     void ShowApplications(const QStringList& ANames);
     void ShowListening();
