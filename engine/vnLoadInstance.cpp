@@ -77,11 +77,7 @@ class THintWriter
 {
 public:
     explicit THintWriter(TControl* AForm) : FForm(AForm), FDoc(vnHintDoc(AForm)) {}
-    void Put(const char* AKey, const TJson& AValue)
-    {
-        vnJsonErase(FDoc, AKey);
-        FDoc[AKey] = AValue;
-    }
+    void Put(const char* AKey, const TJson& AValue) { vnHintPut(FDoc, AKey, AValue); }
     void Store() { FForm->SetHint(vnJsonToText(FDoc)); }
 
 private:

@@ -43,10 +43,7 @@ void onScreen(TVNMessage& M, const QPointer<TCustomForm>& F)
     const int x = vnMsgInt(M.P, "width");
     const int y = vnMsgInt(M.P, "height");
     TJson doc = vnHintDoc(F);
-    auto put = [&doc](const char* key, const TJson& value) {
-        vnJsonErase(doc, key);
-        doc[key] = value;
-    };
+    auto put = [&doc](const char* key, const TJson& value) { vnHintPut(doc, key, value); };
     put(vnHint::Os, device);
     for (const char* key : {vnHint::InnerWidth, vnHint::InnerHeight, vnHint::ClientWidth,
                             vnHint::ClientHeight, vnHint::AvailWidth, vnHint::AvailHeight,

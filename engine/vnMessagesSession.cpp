@@ -37,10 +37,7 @@ TJson blankSnapshot(TJson ASnapshot)
 void writeScreenFacts(TControl* AForm, const TJson& P, int ADevice, const TVNRequest& ARequest)
 {
     TJson doc = vnHintDoc(AForm);
-    auto put = [&doc](const char* key, const TJson& value) {
-        vnJsonErase(doc, key);
-        doc[key] = value;
-    };
+    auto put = [&doc](const char* key, const TJson& value) { vnHintPut(doc, key, value); };
     put(vnHint::Os, ADevice);
     put(vnHint::CanvasId, vnU8(vnMsgText(P, vnHint::CanvasId)));
     put(vnHint::Ua, vnU8(vnMsgText(P, vnHint::Ua)));

@@ -83,13 +83,18 @@ bool vnStoreHintDoc(TControl* AControl, const TJson& ADoc)
     return true;
 }
 
+void vnHintPut(TJson& ADoc, std::string_view AKey, const TJson& AValue)
+{
+    vnJsonErase(ADoc, AKey);
+    ADoc[std::string(AKey)] = AValue;
+}
+
 void vnSetHintProp(TControl* AControl, std::string_view AKey, const TJson& AValue)
 {
     if (!AControl)
         return;
     TJson doc = hintObject(AControl->Hint());
-    vnJsonErase(doc, AKey);
-    doc[std::string(AKey)] = AValue;
+    vnHintPut(doc, AKey, AValue);
     vnStoreHintDoc(AControl, doc);
 }
 

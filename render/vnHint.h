@@ -21,6 +21,9 @@ QString vnHintStyle(const TJson& AHintDoc);
 // then the old Hint stays, the refusal is logged, and the result is false. Every write a client
 // can cause after an instance exists goes through here.
 bool vnStoreHintDoc(TControl* AControl, const TJson& ADoc);
+// Replaces the key (matched without regard to case) by AValue as the last member of a hint
+// document; several members written this way cost one parse and one store of the Hint.
+void vnHintPut(TJson& ADoc, std::string_view AKey, const TJson& AValue);
 // Replaces the key (matched without regard to case) by AValue as the last member and stores
 // the compact JSON text back into the Hint (bounded as vnStoreHintDoc).
 void vnSetHintProp(TControl* AControl, std::string_view AKey, const TJson& AValue);
