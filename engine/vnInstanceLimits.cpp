@@ -25,12 +25,6 @@ TCounts& counts()
     return c;
 }
 
-QHash<const TCustomForm*, int>& inUse()
-{
-    static QHash<const TCustomForm*, int> uses;
-    return uses;
-}
-
 bool gRefused = false;
 
 bool fits(const QString& APeer)
@@ -108,31 +102,6 @@ bool vnTakeInstanceRefusal()
 void vnForgetInstanceRefusal()
 {
     gRefused = false;
-}
-
-bool vnInstanceInUse(const TCustomForm* AForm)
-{
-    return vnInstanceUses(AForm) > 0;
-}
-
-int vnInstanceUses(const TCustomForm* AForm)
-{
-    return AForm ? inUse().value(AForm) : 0;
-}
-
-TVNInUse::TVNInUse(TCustomForm* AForm) : FKey(AForm), FForm(AForm)
-{
-    if (FKey)
-        ++inUse()[FKey];
-}
-
-TVNInUse::~TVNInUse()
-{
-    if (!FKey)
-        return;
-    const auto found = inUse().find(FKey);
-    if (found != inUse().end() && --found.value() <= 0)
-        inUse().erase(found);
 }
 
 QString vnKeptText(const QString& AText)

@@ -1,9 +1,7 @@
-// Caps on live instances (max_instances in all, max_instances_per_client per client address),
-// the in-use mark that keeps housekeeping away from an instance while the host works on it, and
+// Caps on live instances (max_instances in all, max_instances_per_client per client address) and
 // what an instance keeps of the request that made it.
 #pragma once
 
-#include <QPointer>
 #include <QString>
 
 class TCustomForm;
@@ -25,25 +23,6 @@ bool vnTakeInstanceRefusal();
 void vnForgetInstanceRefusal();
 // Seconds a refused client is told to wait.
 inline constexpr int kVnInstanceRetryAfter = 30;
-
-// While an instance is in use by the host (any message kind, its creation, its page build) it
-// is not freed by housekeeping. Unlike the busy mark of an event (TipMode) this has no meaning
-// for the protocol, so no answer changes. Nested uses count.
-bool vnInstanceInUse(const TCustomForm* AForm);
-// The uses running now (0 for none or no form).
-int vnInstanceUses(const TCustomForm* AForm);
-class TVNInUse
-{
-public:
-    explicit TVNInUse(TCustomForm* AForm);
-    ~TVNInUse();
-    TVNInUse(const TVNInUse&) = delete;
-    TVNInUse& operator=(const TVNInUse&) = delete;
-
-private:
-    const TCustomForm* FKey;
-    QPointer<TCustomForm> FForm;
-};
 
 // The request as an instance keeps it: header texts cut to a sane size (a Cookie header keeps
 // its whole "name=value" pairs), so that a crafted header does not live on for the instance's

@@ -1,7 +1,6 @@
 #include "vnLiveInstance.h"
 
 #include "vnInstanceLimits.h"
-#include "vnInstances.h"
 #include "vnModuleRegistry.h"
 
 #include "vnComponents.h"
@@ -11,10 +10,22 @@
 
 #include "vnForms.h"
 
+#include <QHash>
 #include <QList>
 #include <QPointer>
 
+#include <cmath>
+#include <limits>
+
 namespace {
+
+// Host uses running now, per form.
+QHash<const TCustomForm*, int>& inUse()
+{
+    static QHash<const TCustomForm*, int> uses;
+    return uses;
+}
+
 
 // Set while a release walk runs.
 bool gReleaseRunning = false;
@@ -358,4 +369,77 @@ void vnReleaseAllInstances()
 bool vnReleaseRunning()
 {
     return TVNLiveInstance::ReleaseRunning();
+}
+
+qint64 vnClientId(const TJson& AId)
+{
+    if (AId.is_number_integer())
+        return AId.get<qint64>();
+    if (AId.is_number_unsigned()) {
+        const auto v = AId.get<quint64>();
+        return v > quint64(std::numeric_limits<qint64>::max()) ? -1 : qint64(v);
+    }
+    if (AId.is_number_float()) {
+        const double v = AId.get<double>();
+        return std::isfinite(v) && v == std::floor(v) && std::fabs(v) < 9.0e15 ? qint64(v) : -1;
+    }
+    if (AId.is_string()) {
+        bool ok = false;
+        const qint64 v = vnQ(AId.get<std::string>()).trimmed().toLongLong(&ok);
+        return ok ? v : -1;
+    }
+    return -1;
+}
+
+TCustomForm* vnInstanceById(const TJson& AId)
+{
+    return TVNLiveInstance::FindById(AId).Form();
+}
+
+bool vnClassIs(const TComponent* AComponent, const char* ALower)
+{
+    return AComponent && qstricmp(AComponent->metaObject()->className(), ALower) == 0;
+}
+
+bool vnClassIsFormLike(const TComponent* AComponent)
+{
+    return AComponent && qstrnicmp(AComponent->metaObject()->className(), "tform", 5) == 0;
+}
+
+
+TVNBusyMark::TVNBusyMark(TCustomForm* AForm) : FForm(AForm)
+{
+    if (FForm)
+        TVNLiveInstance(FForm).SetBusy(true);
+}
+
+TVNBusyMark::~TVNBusyMark()
+{
+    if (FForm)
+        TVNLiveInstance(FForm).SetBusy(false);
+}
+
+bool vnInstanceInUse(const TCustomForm* AForm)
+{
+    return vnInstanceUses(AForm) > 0;
+}
+
+int vnInstanceUses(const TCustomForm* AForm)
+{
+    return AForm ? inUse().value(AForm) : 0;
+}
+
+TVNInUse::TVNInUse(TCustomForm* AForm) : FKey(AForm), FForm(AForm)
+{
+    if (FKey)
+        ++inUse()[FKey];
+}
+
+TVNInUse::~TVNInUse()
+{
+    if (!FKey)
+        return;
+    const auto found = inUse().find(FKey);
+    if (found != inUse().end() && --found.value() <= 0)
+        inUse().erase(found);
 }

@@ -29,6 +29,7 @@
 
 #include "vnForms.h"
 
+#include <QPointer>
 #include <QString>
 
 struct TVNRequest;
@@ -153,3 +154,49 @@ void vnReleaseAllInstances();
 // True while one of them runs: a tick that comes in meanwhile (a freed form pumped the event
 // loop) is skipped.
 bool vnReleaseRunning();
+
+// --- helpers of the message handlers ---
+
+// The client id of a message (`i`: a number or a decimal text) as a window handle; -1 when it
+// is neither.
+qint64 vnClientId(const TJson& AId);
+// The live form with that client id (a hash lookup), or nullptr.
+TCustomForm* vnInstanceById(const TJson& AId);
+
+// True when the component's class name, lower-cased, equals ALower.
+bool vnClassIs(const TComponent* AComponent, const char* ALower);
+// True when the first five letters of the class name, lower-cased, are "tform".
+bool vnClassIsFormLike(const TComponent* AComponent);
+
+// The busy mark of an event: sets TipMode to tipOpen and gives tipDontCare back on every exit,
+// an exception included (and not at all when the form is gone by then).
+class TVNBusyMark
+{
+public:
+    explicit TVNBusyMark(TCustomForm* AForm);
+    ~TVNBusyMark();
+    TVNBusyMark(const TVNBusyMark&) = delete;
+    TVNBusyMark& operator=(const TVNBusyMark&) = delete;
+
+private:
+    QPointer<TCustomForm> FForm;
+};
+
+// While an instance is in use by the host (any message kind, its creation, its page build) it
+// is not freed by housekeeping. Unlike the busy mark of an event (TipMode) this has no meaning
+// for the protocol, so no answer changes. Nested uses count.
+bool vnInstanceInUse(const TCustomForm* AForm);
+// The uses running now (0 for none or no form).
+int vnInstanceUses(const TCustomForm* AForm);
+class TVNInUse
+{
+public:
+    explicit TVNInUse(TCustomForm* AForm);
+    ~TVNInUse();
+    TVNInUse(const TVNInUse&) = delete;
+    TVNInUse& operator=(const TVNInUse&) = delete;
+
+private:
+    const TCustomForm* FKey;
+    QPointer<TCustomForm> FForm;
+};

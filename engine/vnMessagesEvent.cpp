@@ -3,7 +3,6 @@
 #include "vnMessages.h"
 
 #include "vnInstanceLimits.h"
-#include "vnInstances.h"
 #include "vnLiveInstance.h"
 #include "vnPage.h"
 #include "vnProcessData.h"
@@ -12,8 +11,7 @@
 #include "vnEncode.h"
 #include "vnHint.h"
 #include "vnLog.h"
-#include "vnRendererCall.h"
-#include "vnVclDll.h"
+#include "vnRenderers.h"
 
 #include "vnForms.h"
 #include "vorna/vnHintKeys.h"

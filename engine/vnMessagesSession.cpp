@@ -2,7 +2,6 @@
 #include "vnMessages.h"
 
 #include "vnInstanceLimits.h"
-#include "vnInstances.h"
 #include "vnLiveInstance.h"
 #include "vnLoadInstance.h"
 #include "vnPage.h"

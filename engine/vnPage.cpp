@@ -1,7 +1,6 @@
 #include "vnPage.h"
 
 #include "vnEngineHost.h"
-#include "vnInstances.h"
 #include "vnLiveInstance.h"
 
 #include "vnActions.h"
@@ -245,4 +244,9 @@ QString HeadToScript(const QString& AText)
     } catch (...) {
         return QString();
     }
+}
+
+TJson vnActionSnapshot(TCustomForm* AForm)
+{
+    return vnFormToActionList(AForm);
 }

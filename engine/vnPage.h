@@ -18,6 +18,9 @@ inline constexpr char kVnTempPage[] = "_vntemp.html";
 // program folder while the main window's Debug tab shows. Render errors reach the caller.
 QString BuildPage(TCustomForm* AForm, int AShuntFlag);
 
+// The "before" snapshot: the form's action list (null when nothing was collected or there is
+// no form).
+TJson vnActionSnapshot(TCustomForm* AForm);
 // The answer after a handler ran on AForm, given the "before" snapshot of its host form:
 // {"m":"update","o":...}, or the empty text when the form's HelpKeyword names another mode.
 QString MakeUpdateResponse(TCustomForm* AForm, const TJson& ABefore);

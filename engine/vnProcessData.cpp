@@ -2,6 +2,7 @@
 
 #include "vnDirectApi.h"
 #include "vnInstanceLimits.h"
+#include "vnLiveInstance.h"
 #include "vnLoadInstance.h"
 #include "vnMessages.h"
 #include "vnModuleFiles.h"

@@ -4,7 +4,6 @@
 // address. "$I" in an input stands for that instance's client id, so the corpus can reach every
 // handler. Instances an input creates are freed afterwards, so memory stays flat.
 #include "vnHost.h"
-#include "engine/vnInstances.h"
 #include "engine/vnLiveInstance.h"
 #include "engine/vnProcessData.h"
 #include "vnBasePrivate.h"

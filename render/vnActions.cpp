@@ -1,9 +1,8 @@
 #include "vnActions.h"
 
 #include "vnComponents.h"
-#include "vnRendererCall.h"
+#include "vnRenderers.h"
 #include "vnScriptText.h"
-#include "vnVclDll.h"
 
 #include "vnForms.h"
 #include "vorna/vnProtocol.h"

@@ -9,5 +9,4 @@
 #include "vnFormToHtml.h"
 #include "vnGlobals.h"
 #include "vnRenderWalk.h"
-#include "vnRendererCall.h"
-#include "vnVclDll.h"
+#include "vnRenderers.h"

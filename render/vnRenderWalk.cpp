@@ -1,8 +1,7 @@
 #include "vnRenderWalk.h"
 
 #include "vnComponents.h"
-#include "vnRendererCall.h"
-#include "vnVclDll.h"
+#include "vnRenderers.h"
 
 #include "vnControls.h"
 

@@ -10,7 +10,7 @@
 #include "vnMsgMonitor.h"
 #include "http/vnSse.h"
 #include "vnVcl.h"
-#include "vnVclDll.h"
+#include "vnRenderers.h"
 
 #include <QCoreApplication>
 #include <QDir>

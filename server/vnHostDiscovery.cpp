@@ -8,7 +8,7 @@
 #include "vnGlobals.h"
 #include "vnLog.h"
 #include "vnVcl.h"
-#include "vnVclDll.h"
+#include "vnRenderers.h"
 #include "vorna/vnApp.h"
 
 #include <QCoreApplication>

@@ -2,7 +2,7 @@
 //
 // A request's road is chosen once its head is read (vnRoadOf): by the method, the path and, for
 // a GET, the engine's reading of the path. The table (vnRoutes.cpp) then says what becomes of
-// the body and which handler answers. Handlers (vnRoadHandlers) get the request with its
+// the body and which handler answers. Handlers (beside the table) get the request with its
 // complete body and give back a typed answer; only the event channel and streamed uploads work
 // on the connection itself.
 #pragma once

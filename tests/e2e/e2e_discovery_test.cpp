@@ -8,7 +8,7 @@
 #include "vnGlobals.h"
 #include "vnVcl.h"
 #include "vnComponents.h"
-#include "vnVclDll.h"
+#include "vnRenderers.h"
 
 #include <QCoreApplication>
 #include <QLabel>

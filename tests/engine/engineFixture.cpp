@@ -1,7 +1,6 @@
 #include "engineFixture.h"
 
 #include "engine/vnEngineHost.h"
-#include "engine/vnInstances.h"
 #include "vnConfig.h"
 #include "vnBasePrivate.h"
 #include "vnVcl.h"

@@ -4,7 +4,6 @@
 #include "engineFixture.h"
 
 #include "engine/vnInstanceLimits.h"
-#include "engine/vnInstances.h"
 #include "engine/vnLiveInstance.h"
 #include "engine/vnModuleRegistry.h"
 #include "engine/vnPage.h"
