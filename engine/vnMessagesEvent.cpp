@@ -53,7 +53,7 @@ void onScreen(TVNMessage& M, const QPointer<TCustomForm>& F)
     put(vnHint::TrueHeight, vnMsgProduct(M.P, vnHint::ScreenHeight, vnHint::DevicePixelRatio));
     vnStoreHintDoc(F, doc);
 
-    const TJson before = vnActionSnapshot(TVNLiveInstance(F).HostForm().Form());
+    const TVNActionMarks before = vnActionSnapshot(TVNLiveInstance(F).HostForm().Form());
     vnInvokeMouseUp(F, vnMsgText(M.P, vnHint::Orientation), device, x, y);
     requireAlive(F);
     M.R = MakeUpdateResponse(F, before);
@@ -99,7 +99,7 @@ void onScroll(TVNMessage& M, const QPointer<TCustomForm>& F)
         M.R = vnOkAnswer();
         return;
     }
-    const TJson before = vnActionSnapshot(TVNLiveInstance(F).HostForm().Form());
+    const TVNActionMarks before = vnActionSnapshot(TVNLiveInstance(F).HostForm().Form());
     const THelpEvent handler = F->OnHelp;
     bool callHelp = false;
     handler(0, scrollData(vnJsonGet(M.P, "v")), callHelp);
@@ -175,7 +175,7 @@ void onComponent(TVNMessage& M, const QPointer<TCustomForm>& F)
         }
     }
 
-    const TJson before = vnActionSnapshot(TVNLiveInstance(F).HostForm().Form());
+    const TVNActionMarks before = vnActionSnapshot(TVNLiveInstance(F).HostForm().Form());
     if (!target)
         return;
     vnDebugMsg(QStringLiteral(" -> Get Component"));

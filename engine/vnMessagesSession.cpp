@@ -25,11 +25,10 @@ namespace {
 
 // Every entry of a snapshot replaced by the empty text, so every non-empty action counts as
 // changed; a snapshot that is no list stays as it is.
-TJson blankSnapshot(TJson ASnapshot)
+TVNActionMarks blankSnapshot(TVNActionMarks ASnapshot)
 {
-    if (ASnapshot.is_array())
-        for (TJson& entry : ASnapshot)
-            entry = "";
+    for (std::uint64_t& entry : ASnapshot.Marks)
+        entry = vnActionMark("");
     return ASnapshot;
 }
 
@@ -141,7 +140,7 @@ void vnMsgPopState(TVNMessage& M)
     }
     QPointer<TCustomForm> host(H);
     const TVNInUse inUse(F), hostInUse(H);
-    const TJson before = vnActionSnapshot(H);
+    const TVNActionMarks before = vnActionSnapshot(H);
     const TUnDockEvent handler = F->OnUnDock;
     bool allow = true;
     handler(F, nullptr, nullptr, allow);
@@ -167,7 +166,7 @@ void vnMsgMounted(TVNMessage& M)
         M.R = vnOkAnswer();
         return;
     }
-    const TJson before = vnActionSnapshot(F);
+    const TVNActionMarks before = vnActionSnapshot(F);
     // Taken off before it runs: it runs once per instance, even when it fails.
     const TMouseEvent handler = std::move(F->OnMouseDown);
     F->OnMouseDown = nullptr;
@@ -185,7 +184,7 @@ void vnMsgInteraction(TVNMessage& M)
         return;
     }
     const TVNInUse inUse(F);
-    const TJson before = vnActionSnapshot(TVNLiveInstance(F).HostForm().Form());
+    const TVNActionMarks before = vnActionSnapshot(TVNLiveInstance(F).HostForm().Form());
     TJson doc = vnHintDoc(F);
     vnJsonErase(doc, vnHint::InteractionMethod);
     doc[vnHint::InteractionMethod] = vnJsonGet(M.P, "t");
@@ -215,7 +214,7 @@ void vnMsgMouseUp(TVNMessage& M)
         vnDebugMsg(" -> params processed");
         writeScreenFacts(F, M.P, device, M.Request);
         vnDebugMsg(" -> Params saved");
-        TJson before = vnActionSnapshot(F);
+        TVNActionMarks before = vnActionSnapshot(F);
         vnDebugMsg(" -> jaBefore geted");
         if (F->OnMouseUp) {
             vnInvokeMouseUp(F, vnMsgText(M.P, vnHint::Orientation), device, x, y);

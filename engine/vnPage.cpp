@@ -15,6 +15,7 @@
 #include "vorna/vnProtocol.h"
 
 #include <QFile>
+#include <QHash>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSaveFile>
@@ -24,6 +25,24 @@
 #include <utility>
 
 namespace {
+
+// Each form's statements as its last update answer left them (settled marks), so that the next
+// event need not collect the form before its handler runs: the page already shows that state.
+// Forgotten when the form goes, and whenever anything but an event may have run code on it.
+QHash<const QObject*, TVNActionMarks>& knownSnapshots()
+{
+    static QHash<const QObject*, TVNActionMarks> known;
+    return known;
+}
+
+void rememberSnapshot(TCustomForm* AForm, TVNActionMarks AMarks)
+{
+    auto& known = knownSnapshots();
+    const bool isNew = !known.contains(AForm);
+    known.insert(AForm, std::move(AMarks));
+    if (isNew)
+        QObject::connect(AForm, &QObject::destroyed, [](QObject* AGone) { knownSnapshots().remove(AGone); });
+}
 
 // UTF-8 with a byte-order mark; the generator already ends every line with CR LF, and the copy
 // holds exactly the page sent (a line break inside a line stays as it is).
@@ -182,27 +201,36 @@ QString BuildPage(TCustomForm* AForm, int AShuntFlag)
     return page;
 }
 
-QString MakeUpdateResponse(TCustomForm* F, const TJson& ABefore)
+QString MakeUpdateResponse(TCustomForm* F, const TVNActionMarks& ABefore)
 {
     if (!F)
         return QString();
     TVNLiveInstance instance(F);
-    const TJson after = vnActionSnapshot(instance.HostForm().Form());
+    TCustomForm* host = instance.HostForm().Form();
+    const TVNActionList after = vnCollectActions(host);
 
-    if (!instance.GetsUpdateAnswers())
-        return QString();
-
-    if (instance.RendersFullAlways() || instance.FullRenderRequested() || instance.OwnerRequestsFullRender())
+    if (!instance.GetsUpdateAnswers() || instance.RendersFullAlways() || instance.FullRenderRequested()
+        || instance.OwnerRequestsFullRender()) {
+        vnForgetActionSnapshot(host);
+        if (!instance.GetsUpdateAnswers())
+            return QString();
         return fullRerender(F);
+    }
 
-    TJson answer = vnDiffActions(ABefore, after);
+    if (after.Collected)
+        rememberSnapshot(host, vnSettledActionMarks(after));
+    else
+        vnForgetActionSnapshot(host);
+    std::string o = vnDiffScript(ABefore, after);
     // The queued script follows the changed statements, appended in place.
-    std::string& o = answer["o"].get_ref<std::string&>();
     o += vnU8(instance.QueuedScript());
     if (vnIsMainFormClass(F->Owner()))
         if (TVNLiveInstance owner = instance.OwnerForm())
             o += vnU8(owner.TakeQueuedScript());
     instance.ClearQueuedScript();
+    TJson answer = TJson::object();
+    answer["m"] = vnProtocol::AnswerUpdate;
+    answer["o"] = std::move(o);
     return vnJsonToText(answer);
 }
 
@@ -246,7 +274,18 @@ QString HeadToScript(const QString& AText)
     }
 }
 
-TJson vnActionSnapshot(TCustomForm* AForm)
+TVNActionMarks vnActionSnapshot(TCustomForm* AForm)
 {
-    return vnFormToActionList(AForm);
+    if (AForm) {
+        const auto known = knownSnapshots().constFind(AForm);
+        if (known != knownSnapshots().cend() && !vnActionRequestPending(AForm))
+            return known.value();
+    }
+    return vnActionMarks(vnCollectActions(AForm));
+}
+
+void vnForgetActionSnapshot(const TCustomForm* AForm)
+{
+    if (AForm)
+        knownSnapshots().remove(AForm);
 }

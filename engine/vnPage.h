@@ -3,6 +3,7 @@
 // head-to-script conversion the full re-render needs.
 #pragma once
 
+#include "vnActions.h"
 #include "vnJson.h"
 
 #include <QString>
@@ -18,12 +19,16 @@ inline constexpr char kVnTempPage[] = "_vntemp.html";
 // program folder while the main window's Debug tab shows. Render errors reach the caller.
 QString BuildPage(TCustomForm* AForm, int AShuntFlag);
 
-// The "before" snapshot: the form's action list (null when nothing was collected or there is
-// no form).
-TJson vnActionSnapshot(TCustomForm* AForm);
+// The "before" of an update: the marks of the form's statements now. When the form's last update
+// answer left them known and nothing asks for a resend, those are used without collecting the
+// form again (an event's handler has not run yet, and nothing but an event ran since).
+TVNActionMarks vnActionSnapshot(TCustomForm* AForm);
+// The known statements of the form are no longer to be trusted: code other than an event's
+// handler may run on it (any other message kind, a failed message).
+void vnForgetActionSnapshot(const TCustomForm* AForm);
 // The answer after a handler ran on AForm, given the "before" snapshot of its host form:
 // {"m":"update","o":...}, or the empty text when the form's HelpKeyword names another mode.
-QString MakeUpdateResponse(TCustomForm* AForm, const TJson& ABefore);
+QString MakeUpdateResponse(TCustomForm* AForm, const TVNActionMarks& ABefore);
 
 // Script that adds the script, style and link lines of a page's head section to a live
 // document. Never throws (an error gives the empty text).

@@ -118,6 +118,17 @@ const TKind kKinds[] = {
     {vnProtocol::MsgMouseUp, vnMsgMouseUp, vnCode::MouseUp},
 };
 
+// The forms a message may touch: the one it names and the forms whose statements its update
+// answer collects.
+void forgetKnownStatements(const TJson& AMessage)
+{
+    const TVNLiveInstance instance = TVNLiveInstance::FindById(vnJsonGet(AMessage, "i"));
+    if (!instance)
+        return;
+    for (const TVNLiveInstance& form : {instance, instance.HostForm(), instance.OwnerOrSelf(), instance.MainFormOf()})
+        vnForgetActionSnapshot(form.Form());
+}
+
 // The answers of the kinds. Each runs under its own step code; E holds the code of a step that
 // failed, and the closing line is logged where the request does not return early.
 
@@ -157,7 +168,15 @@ QString answerMessage(const TVNRequest& ARequest, TVNClassified& AClassified, in
         if (AClassified.MessageKind != QLatin1String(k.Name))
             continue;
         TVNMessage message{ARequest, std::move(AClassified.Message), QString(), false};
+        // The statements an update answer left known stay true only across events: any other
+        // kind may run code on the form before it looks, and a failed message may leave a change
+        // half made.
+        const bool isEvent = qstrcmp(k.Name, vnProtocol::MsgEvent) == 0;
+        if (!isEvent)
+            forgetKnownStatements(message.P);
         step(E, k.Code, [&] { k.Handler(message); });
+        if (isEvent && E != 0)
+            forgetKnownStatements(message.P);
         R = message.R;
         if (message.Early)
             return R;

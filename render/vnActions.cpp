@@ -7,36 +7,49 @@
 #include "vnForms.h"
 #include "vorna/vnProtocol.h"
 
+#include <functional>
 #include <string_view>
 
 namespace {
 
 constexpr std::string_view kAlwaysSent = "/*real*/ ";
 
-void addStatement(TJson& list, const QString& statement)
+// ParentCustomHint of a component: false asks for its statements to be sent again.
+bool resendRequested(const TComponent* component)
 {
-    list.push_back(vnU8(statement));
+    if (auto* control = qobject_cast<const TControl*>(component))
+        return !control->ParentCustomHint();
+    return vnHasProp(component, "ParentCustomHint") && !component->property("ParentCustomHint").toBool();
 }
 
-// ParentCustomHint of a component: false asks for its statements to be sent again. Reading it
-// sets it back to true.
+// Reads the request and sets it back to true.
 bool takeResendRequest(TComponent* component)
 {
-    if (auto* control = qobject_cast<TControl*>(component)) {
-        if (control->ParentCustomHint())
-            return false;
-        control->SetParentCustomHint(true);
-        return true;
-    }
-    if (!vnHasProp(component, "ParentCustomHint") || component->property("ParentCustomHint").toBool())
+    if (!resendRequested(component))
         return false;
-    component->setProperty("ParentCustomHint", true);
+    if (auto* control = qobject_cast<TControl*>(component))
+        control->SetParentCustomHint(true);
+    else
+        component->setProperty("ParentCustomHint", true);
     return true;
 }
 
-// Appends the form's list to `list`; false (and nothing added) when the form asked to skip
-// this collection.
-bool collectActions(TCustomForm* form, TJson& list)
+bool isSubForm(TComponent* component, TCustomForm*& subForm)
+{
+    // The cast first: it is cheaper than the property lookups and rules out most components.
+    subForm = qobject_cast<TCustomForm*>(component);
+    return subForm && vnIsForm(subForm);
+}
+
+void add(TVNActionList& list, const QString& statement)
+{
+    list.Lines.push_back(vnU8(statement));
+    list.Resent.push_back(false);
+}
+
+// Appends the form's statements; false (and nothing added) when the form asked to skip this
+// collection.
+bool collectInto(TCustomForm* form, TVNActionList& list)
 {
     if (!form->ParentCustomHint()) {
         form->SetParentCustomHint(true);
@@ -44,52 +57,121 @@ bool collectActions(TCustomForm* form, TJson& list)
     }
 
     const QString name = form->Name();
-    addStatement(list, QLatin1String("this.__name = \"") + name + QLatin1String("\";"));
-    addStatement(list, QLatin1String("this.") + name + QLatin1String("__top=\"")
-                       + QString::number(form->Top()) + QLatin1String("px\";"));
-    addStatement(list, QLatin1String("this.") + name + QLatin1String("__wid=\"")
-                       + QString::number(form->ClientWidth()) + QLatin1String("px\";"));
-    addStatement(list, QLatin1String("this.") + name + QLatin1String("__hei=\"")
-                       + QString::number(form->ClientHeight()) + QLatin1String("px\";"));
+    add(list, QLatin1String("this.__name = \"") + name + QLatin1String("\";"));
+    add(list, QLatin1String("this.") + name + QLatin1String("__top=\"") + QString::number(form->Top())
+                  + QLatin1String("px\";"));
+    add(list, QLatin1String("this.") + name + QLatin1String("__wid=\"") + QString::number(form->ClientWidth())
+                  + QLatin1String("px\";"));
+    add(list, QLatin1String("this.") + name + QLatin1String("__hei=\"") + QString::number(form->ClientHeight())
+                  + QLatin1String("px\";"));
     if (!form->Owner())
-        addStatement(list, QLatin1String("document.title =\"") + vnScriptString(form->Caption())
-                               + QLatin1String("\";"));
+        add(list, QLatin1String("document.title =\"") + vnScriptString(form->Caption()) + QLatin1String("\";"));
 
     // By index: a module may change the ownership list while it runs.
     for (int i = 0; i < form->ComponentCount(); ++i) {
         TComponent* component = form->Components(i);
         if (!component)
             continue;
-        TJson statements = TJson::array();
+        const size_t first = list.Lines.size();
         if (const TVNVclDLL* dll = vnFindRenderer(component))
-            statements = vnCallLines(*dll, TVNLinesExport::Action, component);
-
+            vnCallAction(*dll, component, list.Lines);
         const bool resend = takeResendRequest(component);
-        for (TJson& statement : statements) {
-            if (!statement.is_string())
-                statement = vnLineUtf8(statement);
-            if (resend)
-                statement.get_ref<std::string&>().insert(0, 1, ' ');
-            list.push_back(std::move(statement));
-        }
+        list.Resent.resize(list.Lines.size(), resend);
+        if (resend)
+            for (size_t k = first; k < list.Lines.size(); ++k)
+                list.Lines[k].insert(0, 1, ' ');
 
-        // The cast first: it is cheaper than the property lookups and rules out most components.
-        if (auto* subForm = qobject_cast<TCustomForm*>(component); subForm && vnIsForm(subForm))
-            collectActions(subForm, list);
+        TCustomForm* subForm = nullptr;
+        if (isSubForm(component, subForm))
+            collectInto(subForm, list);
     }
     return true;
 }
 
+bool alwaysSent(const std::string& statement)
+{
+    return std::string_view(statement).substr(0, kAlwaysSent.size()) == kAlwaysSent;
+}
+
 } // namespace
+
+std::uint64_t vnActionMark(std::string_view AStatement)
+{
+    return std::hash<std::string_view>()(AStatement);
+}
+
+TVNActionList vnCollectActions(TCustomForm* AForm)
+{
+    TVNActionList list;
+    if (AForm)
+        list.Collected = collectInto(AForm, list);
+    if (!list.Collected) {
+        list.Lines.clear();
+        list.Resent.clear();
+    }
+    return list;
+}
+
+TVNActionMarks vnActionMarks(const TVNActionList& AList)
+{
+    TVNActionMarks marks;
+    marks.Collected = AList.Collected;
+    marks.Marks.reserve(AList.Lines.size());
+    for (const std::string& line : AList.Lines)
+        marks.Marks.push_back(vnActionMark(line));
+    return marks;
+}
+
+TVNActionMarks vnSettledActionMarks(const TVNActionList& AList)
+{
+    TVNActionMarks marks;
+    marks.Collected = AList.Collected;
+    marks.Marks.reserve(AList.Lines.size());
+    for (size_t i = 0; i < AList.Lines.size(); ++i)
+        marks.Marks.push_back(vnActionMark(std::string_view(AList.Lines[i]).substr(AList.Resent[i] ? 1 : 0)));
+    return marks;
+}
+
+bool vnActionRequestPending(TCustomForm* AForm)
+{
+    if (!AForm || !AForm->ParentCustomHint())
+        return true;
+    for (int i = 0; i < AForm->ComponentCount(); ++i) {
+        TComponent* component = AForm->Components(i);
+        if (!component)
+            continue;
+        if (resendRequested(component))
+            return true;
+        TCustomForm* subForm = nullptr;
+        if (isSubForm(component, subForm) && vnActionRequestPending(subForm))
+            return true;
+    }
+    return false;
+}
+
+std::string vnDiffScript(const TVNActionMarks& ABefore, const TVNActionList& AAfter)
+{
+    std::string script;
+    if (!ABefore.Collected || !AAfter.Collected)
+        return script;
+    const size_t count = std::min(ABefore.Marks.size(), AAfter.Lines.size());
+    for (size_t i = 0; i < count; ++i) {
+        const std::string& text = AAfter.Lines[i];
+        if (ABefore.Marks[i] != vnActionMark(text) || alwaysSent(text))
+            script += text;
+    }
+    return script;
+}
 
 TJson vnFormToActionList(TCustomForm* AForm)
 {
-    if (!AForm)
+    const TVNActionList list = vnCollectActions(AForm);
+    if (!list.Collected)
         return nullptr;
-    TJson list = TJson::array();
-    if (!collectActions(AForm, list))
-        return nullptr;
-    return list;
+    TJson lines = TJson::array();
+    for (const std::string& line : list.Lines)
+        lines.push_back(line);
+    return lines;
 }
 
 QString vnFormToActions(TCustomForm* AForm)
@@ -108,19 +190,9 @@ TJson vnDiffActions(const TJson& ABefore, const TJson& AAfter)
     if (ABefore.is_array() && AAfter.is_array()) {
         const size_t count = std::min(ABefore.size(), AAfter.size());
         for (size_t i = 0; i < count; ++i) {
-            const TJson& before = ABefore[i];
-            const TJson& after = AAfter[i];
-            if (after.is_string()) {
-                const std::string& text = after.get_ref<const std::string&>();
-                const bool same = before.is_string() ? before.get_ref<const std::string&>() == text
-                                                     : vnLineUtf8(before) == text;
-                if (!same || std::string_view(text).substr(0, kAlwaysSent.size()) == kAlwaysSent)
-                    script += text;
-            } else {
-                const std::string text = vnLineUtf8(after);
-                if (vnLineUtf8(before) != text || std::string_view(text).substr(0, kAlwaysSent.size()) == kAlwaysSent)
-                    script += text;
-            }
+            const std::string text = vnLineUtf8(AAfter[i]);
+            if (vnLineUtf8(ABefore[i]) != text || alwaysSent(text))
+                script += text;
         }
     }
     answer["o"] = std::move(script);

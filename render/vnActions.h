@@ -6,16 +6,60 @@
 
 #include <QString>
 
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
 class TCustomForm;
 
-// The action list of the form as JSON array text. When the form's ParentCustomHint is false it
-// is set back to true and the result is the empty text (nothing collected on that call).
-// Errors of a renderer's vnGetAction reach the caller as EVnRenderError.
+// One collection of a form's statements, in order, as UTF-8.
+struct TVNActionList
+{
+    // False when the form asked to skip this collection (its ParentCustomHint was false): then
+    // nothing was collected and no update is made from it.
+    bool Collected = false;
+    std::vector<std::string> Lines;
+    // Per line: it carries the resend mark (a leading space) because its component asked for
+    // its statements to be sent again.
+    std::vector<bool> Resent;
+};
+
+// What an update compares a collection against: one mark per statement (the statement's hash),
+// small enough to keep on a live instance between messages.
+struct TVNActionMarks
+{
+    bool Collected = false;
+    std::vector<std::uint64_t> Marks;
+};
+
+// Collects the form's statements. When the form's ParentCustomHint is false it is set back to
+// true and nothing is collected. A component whose ParentCustomHint is false has it set back to
+// true and its statements marked as resent. Errors of a renderer reach the caller as
+// EVnRenderError.
+TVNActionList vnCollectActions(TCustomForm* AForm);
+// The mark of one statement.
+std::uint64_t vnActionMark(std::string_view AStatement);
+// The marks of a collection as it is (for the "before" of an update).
+TVNActionMarks vnActionMarks(const TVNActionList& AList);
+// The marks the next collection will give when nothing changes meanwhile: resend marks taken
+// off, since the requests they answered are used up.
+TVNActionMarks vnSettledActionMarks(const TVNActionList& AList);
+// True when the form, one of its components or a form it holds asks for a resend or to skip a
+// collection (a collection now would use the request up).
+bool vnActionRequestPending(TCustomForm* AForm);
+
+// The statements of AAfter that differ from their position in ABefore, plus every statement
+// starting with "/*real*/ ", joined. Positions beyond the shorter list are not compared and not
+// sent; a collection that was skipped counts as empty.
+std::string vnDiffScript(const TVNActionMarks& ABefore, const TVNActionList& AAfter);
+
+// --- the same as JSON documents ---
+
+// The action list of the form as JSON array text; the empty text where nothing was collected.
 QString vnFormToActions(TCustomForm* AForm);
-// The same list as a document, for callers that compare it at once (no text round trip); null
-// where vnFormToActions gives the empty text.
+// The same list as a document; null where nothing was collected.
 TJson vnFormToActionList(TCustomForm* AForm);
-// {"m":"update","o":...}: the statements of AAfter that differ from AAfter's position in
-// ABefore, plus every statement starting with "/*real*/ ". Positions beyond the shorter list
-// are not compared and not sent. Lists that are not arrays count as empty.
+// {"m":"update","o":...} from two lists made by vnFormToActionList (lists that are not arrays
+// count as empty).
 TJson vnDiffActions(const TJson& ABefore, const TJson& AAfter);

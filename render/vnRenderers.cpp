@@ -138,6 +138,7 @@ TVNVclDLL loadModule(const QFileInfo& file)
     entry.GetData = lookUp<TVNGetData>(handle, kVnGetData);
     entry.GetMount = lookUp<TVNGetMounted>(handle, kVnGetMounted);
     entry.GetAction = lookUp<TVNGetAction>(handle, kVnGetAction);
+    entry.AppendAction = lookUp<TVNAppendAction>(handle, kVnAppendAction);
     entry.GetMethods = lookUp<TVNGetMethods>(handle, kVnGetMethods);
     return entry;
 }
@@ -249,7 +250,7 @@ const TExportInfo& exportInfo(TVNLinesExport which)
 
 // Runs module code and turns whatever it throws into EVnRenderError.
 template <typename Call>
-QString guarded(const TVNVclDLL& dll, const char* exportName, Call&& call)
+auto guarded(const TVNVclDLL& dll, const char* exportName, Call&& call)
 {
     try {
         return call();
@@ -282,6 +283,25 @@ TJson vnCallLines(const TVNVclDLL& ADll, TVNLinesExport AWhich, TComponent* ACtr
         || !lines.is_array())
         return TJson::array();
     return lines;
+}
+
+void vnCallAction(const TVNVclDLL& ADll, TComponent* ACtrl, std::vector<std::string>& ALines)
+{
+    if (ADll.AppendAction) {
+        const size_t had = ALines.size();
+        try {
+            ADll.AppendAction(ACtrl, ALines);
+        } catch (const std::exception& e) {
+            ALines.resize(had);  // what a failed call appended is not the control's state
+            raise(ADll, kVnAppendAction, e.what());
+        } catch (...) {
+            ALines.resize(had);
+            raise(ADll, kVnAppendAction, "unknown error");
+        }
+        return;
+    }
+    for (const TJson& line : vnCallLines(ADll, TVNLinesExport::Action, ACtrl))
+        ALines.push_back(vnLineUtf8(line));
 }
 
 QString vnCallEvent(const TVNVclDLL& ADll, TComponent* ACtrl, const QString& AData)

@@ -29,6 +29,7 @@ struct TVNVclDLL
     TVNGetMounted GetMount = nullptr;
     TVNGetAction GetAction = nullptr;
     TVNGetMethods GetMethods = nullptr;
+    TVNAppendAction AppendAction = nullptr;  // optional: the statements without JSON text
 };
 
 extern std::vector<TVNVclDLL> gVclDlls;
@@ -70,6 +71,10 @@ bool vnHasExport(const TVNVclDLL& ADll, TVNLinesExport AWhich);
 // Calls the export and reads its result as a JSON array; any other result (also the empty
 // text or "null") is the empty array. Throws EVnRenderError when the export is missing or fails.
 TJson vnCallLines(const TVNVclDLL& ADll, TVNLinesExport AWhich, TComponent* ACtrl);
+// Appends the control's statements (vnAppendAction where exported, else vnGetAction read as
+// lines; elements that are not texts as JSON writes them) to ALines, as UTF-8. Throws
+// EVnRenderError like vnCallLines.
+void vnCallAction(const TVNVclDLL& ADll, TComponent* ACtrl, std::vector<std::string>& ALines);
 // Calls vnGetEvent with the message text; its result is returned as it came.
 QString vnCallEvent(const TVNVclDLL& ADll, TComponent* ACtrl, const QString& AData);
 

@@ -98,6 +98,9 @@
 
 #include <QString>
 
+#include <string>
+#include <vector>
+
 class TComponent;
 
 #ifndef VORNA_EXPORT
@@ -115,6 +118,11 @@ using TVNGetMethods = TVNGetText;
 using TVNGetAction = TVNGetText;
 // vnGetEvent(control, message JSON text) -> text (not used by the server).
 using TVNGetEvent = QString (*)(TComponent* ACtrl, const QString& AData);
+// Optional, for speed: vnAppendAction(control, lines) appends exactly the statements vnGetAction
+// returns, each as one UTF-8 text, with no JSON in between. The host calls it instead of
+// vnGetAction on every event when a module exports it; a module without it is served through
+// vnGetAction as before.
+using TVNAppendAction = void (*)(TComponent* ACtrl, std::vector<std::string>& ALines);
 
 // Export names, as looked up with dlsym.
 // The module every form is rendered by, whatever its class (a form with a HelpKeyword picks the
@@ -129,6 +137,7 @@ inline constexpr char kVnGetMounted[] = "vnGetMounted";
 inline constexpr char kVnGetMethods[] = "vnGetMethods";
 inline constexpr char kVnGetAction[] = "vnGetAction";
 inline constexpr char kVnGetEvent[] = "vnGetEvent";
+inline constexpr char kVnAppendAction[] = "vnAppendAction";
 
 // Declarations for modules that implement the exports (define only those you need).
 VORNA_EXPORT QString vnGetExtra(TComponent* ACtrl);
@@ -139,3 +148,4 @@ VORNA_EXPORT QString vnGetMounted(TComponent* ACtrl);
 VORNA_EXPORT QString vnGetMethods(TComponent* ACtrl);
 VORNA_EXPORT QString vnGetAction(TComponent* ACtrl);
 VORNA_EXPORT QString vnGetEvent(TComponent* ACtrl, const QString& AData);
+VORNA_EXPORT void vnAppendAction(TComponent* ACtrl, std::vector<std::string>& ALines);

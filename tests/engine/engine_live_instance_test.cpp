@@ -243,7 +243,7 @@ TEST_F(EngineTest, PageRequestsReachTheNextAnswer)
         TCustomForm* F = Form(h);
         ASSERT_NE(F, nullptr) << c.Name;
         TVNLiveInstance(F).ClearQueuedScript();
-        const TJson before = vnActionSnapshot(F);
+        const TVNActionMarks before = vnActionSnapshot(F);
         c.Ask(F);
         const QString answer = MakeUpdateResponse(F, before);
         EXPECT_TRUE(c.Answered(answer)) << c.Name << ": " << answer.left(300).toStdString();

@@ -26,6 +26,18 @@ QString vnActionText(const TVNState& AState)
     return vnLinesText(lines);
 }
 
+void vnAppendActionLines(const TVNState& AState, std::vector<std::string>& ALines)
+{
+    for (const TVNStateEntry& entry : AState) {
+        std::string line = "this.";
+        line += entry.Key.toStdString();
+        line += '=';
+        line += entry.Value.toStdString();
+        line += ';';
+        ALines.push_back(std::move(line));
+    }
+}
+
 QString vnJsText(const QString& AText)
 {
     return QLatin1Char('"') + vnScriptString(AText) + QLatin1Char('"');

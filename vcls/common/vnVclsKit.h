@@ -17,6 +17,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <string>
+#include <vector>
+
 struct TVNStateEntry
 {
     QString Key;    // Vue data key
@@ -31,6 +34,8 @@ QString vnLinesText(const QStringList& ALines);
 QString vnDataText(const TVNState& AState);
 // "this.key=value;" per entry.
 QString vnActionText(const TVNState& AState);
+// The same statements appended as UTF-8 texts (vnAppendAction).
+void vnAppendActionLines(const TVNState& AState, std::vector<std::string>& ALines);
 
 // --- script values ---
 // A double-quoted script string whose value in the browser is the text unchanged.

@@ -54,6 +54,11 @@ VORNA_EXPORT QString vnGetAction(TComponent* ACtrl)
     return vnActionText(state(edit(ACtrl)));
 }
 
+VORNA_EXPORT void vnAppendAction(TComponent* ACtrl, std::vector<std::string>& ALines)
+{
+    vnAppendActionLines(state(edit(ACtrl)), ALines);
+}
+
 VORNA_EXPORT QString vnGetEvent(TComponent* ACtrl, const QString& AData)
 {
     vnTextInputEvent(edit(ACtrl), AData);

@@ -69,6 +69,11 @@ VORNA_EXPORT QString vnGetAction(TComponent* ACtrl)
     return vnActionText(state(form(ACtrl)));
 }
 
+VORNA_EXPORT void vnAppendAction(TComponent* ACtrl, std::vector<std::string>& ALines)
+{
+    vnAppendActionLines(state(form(ACtrl)), ALines);
+}
+
 VORNA_EXPORT QString vnGetEvent(TComponent* ACtrl, const QString& AData)
 {
     TCustomForm* component = form(ACtrl);

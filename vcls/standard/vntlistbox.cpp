@@ -71,6 +71,11 @@ VORNA_EXPORT QString vnGetAction(TComponent* ACtrl)
     return vnActionText(state(listBox(ACtrl)));
 }
 
+VORNA_EXPORT void vnAppendAction(TComponent* ACtrl, std::vector<std::string>& ALines)
+{
+    vnAppendActionLines(state(listBox(ACtrl)), ALines);
+}
+
 VORNA_EXPORT QString vnGetEvent(TComponent* ACtrl, const QString& AData)
 {
     TListBox* control = listBox(ACtrl);

@@ -90,6 +90,11 @@ VORNA_EXPORT QString vnGetAction(TComponent* ACtrl)
     return vnActionText(state(panel(ACtrl)));
 }
 
+VORNA_EXPORT void vnAppendAction(TComponent* ACtrl, std::vector<std::string>& ALines)
+{
+    vnAppendActionLines(state(panel(ACtrl)), ALines);
+}
+
 VORNA_EXPORT QString vnGetEvent(TComponent* ACtrl, const QString& AData)
 {
     TPanel* control = panel(ACtrl);

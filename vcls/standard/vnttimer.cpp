@@ -69,6 +69,11 @@ VORNA_EXPORT QString vnGetAction(TComponent* ACtrl)
     return vnActionText(state(timer(ACtrl)));
 }
 
+VORNA_EXPORT void vnAppendAction(TComponent* ACtrl, std::vector<std::string>& ALines)
+{
+    vnAppendActionLines(state(timer(ACtrl)), ALines);
+}
+
 VORNA_EXPORT QString vnGetEvent(TComponent* ACtrl, const QString& AData)
 {
     TTimer* component = timer(ACtrl);
