@@ -109,6 +109,9 @@ TEST_F(PoolsSqlite, UnreadableEntriesAreReportedAndLaterAccountsKeepTheirNames)
     ASSERT_EQ(FWindow->StringGrid_Account->rowCount(), 3);
     EXPECT_EQ(cell(0, 2), vnAccountNotConnectedText);
     EXPECT_EQ(cell(1, 2), vnAccountNotConnectedText);
+    // The row shows why, as its tool tip.
+    ASSERT_NE(FWindow->StringGrid_Account->item(1, 2), nullptr);
+    EXPECT_TRUE(FWindow->StringGrid_Account->item(1, 2)->toolTip().contains("Invalid buffer size for decryption"));
     EXPECT_EQ(cell(2, 2), vnAccountConnectedText);
     EXPECT_THROW(vnPoolHandle(1, 0), EVNConnectionError);
     EXPECT_NE(vnPoolHandle(2, 0), 0);

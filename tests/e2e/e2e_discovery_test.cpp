@@ -11,6 +11,7 @@
 #include "vnRenderers.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QSpinBox>
@@ -44,6 +45,15 @@ QStringList listedApplications(const TMainForm& AWindow)
     for (int i = 0; i < AWindow.ListView_Apps->count(); ++i)
         names.append(AWindow.ListView_Apps->item(i)->text());
     return names;
+}
+
+// The lines the test's public module wrote, one per vnLoad call.
+QStringList publicLoads(const TE2EFolder& AFolder)
+{
+    QFile file(AFolder.Path() + QLatin1String("public_loaded.txt"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 } // namespace
@@ -87,9 +97,9 @@ TEST(E2EDiscovery, RenderersApplicationsPublicsAndRelease)
 
         // One public module ran vnLoad; the MySQL client library was not even loaded, and the
         // module without vnLoad was left alone.
-        const QString log = window.Memo_msg->toPlainText();
-        EXPECT_EQ(log.count(QStringLiteral("public module loaded: ")), 1) << log.toStdString();
-        EXPECT_FALSE(log.contains(QStringLiteral("no Vorna Component!")));
+        EXPECT_EQ(publicLoads(folder),
+                  QStringList({QStringLiteral("public module loaded: {\"db\":[]} connection=null screen=host")}));
+        EXPECT_FALSE(window.Memo_msg->toPlainText().contains(QStringLiteral("no Vorna Component!")));
 
         // A live instance, freed with the window.
         const QString page = GetResponse(static_cast<TVNHttpConnection*>(nullptr), QStringLiteral("myapp"));

@@ -2,6 +2,7 @@
 // restart command, the interaction protocol with the busy mark, and every POST road.
 #include "e2eServer.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QThread>
@@ -264,7 +265,9 @@ TEST_F(E2EServer, BodyLimits)
 
 TEST_F(E2EServer, DiscoveryLoadedPublicModulesOnce)
 {
-    const QString log = FServer->Log();
-    EXPECT_EQ(log.count(QStringLiteral("public module loaded: {\"db\":[]} connection=null screen=host")), 1) << log.toStdString();
-    EXPECT_FALSE(log.contains(QStringLiteral("no Vorna Component!")));
+    // The test's public module writes one line per vnLoad call.
+    QFile loads(FFolder->Path() + QLatin1String("public_loaded.txt"));
+    ASSERT_TRUE(loads.open(QIODevice::ReadOnly));
+    EXPECT_EQ(loads.readAll(), QByteArray("public module loaded: {\"db\":[]} connection=null screen=host\n"));
+    EXPECT_FALSE(FServer->Log().contains(QStringLiteral("no Vorna Component!")));
 }

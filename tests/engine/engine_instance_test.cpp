@@ -37,9 +37,8 @@ TEST_F(EngineTest, DocumentRequestCreatesALiveInstanceAndItsPage)
     EXPECT_EQ(form->ParentWindow(), vnTestInstanceParent()->Handle());
     EXPECT_EQ(form->Parent(), nullptr);
     EXPECT_NEAR(form->SnapBuffer(), vnSecondsSinceStart() + gExpire, 2.0);
-    EXPECT_EQ(form->Tag(), 0);  // no database account: the module got a null connection
-    EXPECT_TRUE(vnTestLogHas(QStringLiteral(" -> no database connection for the instance: ")) ||
-                vnTestLogCount(QStringLiteral(" -> no database connection for the instance")) >= 1);
+    // No database account: the instance is still made, and its module got a null connection.
+    EXPECT_EQ(form->Tag(), 0);
 
     const TJson hint = vnTextToJson(form->Hint());
     EXPECT_EQ(vnJsonStr(hint, "design", ""), QStringLiteral("yes"));

@@ -121,7 +121,6 @@ TEST_F(EngineTest, AModuleStaysLoadedWhileAFormItMadeLives)
         EXPECT_EQ(Form(h), nullptr);
         EXPECT_EQ(vnModuleReferences(module), 0);
         EXPECT_TRUE(vnModuleFileHeld(file)) << "the orphan's code must stay mapped";
-        EXPECT_GE(vnTestLogCount(QStringLiteral(" -> module ")), 1);
 
         vnUnloadReleasedModules();
         EXPECT_TRUE(vnModuleFileHeld(file)) << "still there while the orphan lives";

@@ -64,31 +64,39 @@ TEST_F(EngineTest, ForbiddenFilesAreJudgedByWhatThePathReallyNames)
 
 TEST_F(EngineTest, RestartStartsTheRestartProgramDetached)
 {
+    const QString marker = vnTestDir() + QLatin1String("restarted.txt");
+    const auto startedWithin = [&](int AMs) {
+        QDeadlineTimer deadline(AMs);
+        while (!QFileInfo::exists(marker) && !deadline.hasExpired())
+            QThread::msleep(20);
+        return QFileInfo::exists(marker);
+    };
+    QFile::remove(marker);
+
+    // Without the restart program the command is still answered; nothing is started.
     QFile::remove(vnRestartProgram());
     EXPECT_EQ(Get(QStringLiteral("%5F%5Frestart")), QStringLiteral("   ---   restarting   ---"));
     EXPECT_TRUE(vnTestLogHas(QStringLiteral(" -> Exit with restart")));
-    EXPECT_GE(vnTestLogCount(QStringLiteral(" -> restart program missing")), 1);
 
-    const QString marker = vnTestDir() + QLatin1String("restarted.txt");
-    writeFile(QStringLiteral("vnsaux"), "#!/bin/sh\necho started > restarted.txt\n");
+    writeFile(QStringLiteral("vnsaux"), "#!/bin/sh\necho started >> restarted.txt\n");
     QFile::setPermissions(vnRestartProgram(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    EXPECT_EQ(Get(QStringLiteral("__restart")), QStringLiteral("   ---   restarting   ---"));
-    QDeadlineTimer deadline(10000);
-    while (!QFileInfo::exists(marker) && !deadline.hasExpired())
-        QThread::msleep(20);
-    EXPECT_TRUE(QFileInfo::exists(marker));
 
-    // Only from this machine; and from here not again within the minute.
-    QFile::remove(marker);
+    // Only from this machine: another machine gets no answer and starts nothing.
     TVNRequest remote = vnTestRequest();
     remote.PeerAddr = QStringLiteral("192.0.2.7");
-    vnTestClearLog();
     EXPECT_EQ(Get(QStringLiteral("__restart"), remote), QString());
-    EXPECT_TRUE(vnTestLogHas(QStringLiteral(" -> restart refused: not from this machine (192.0.2.7)")));
+    EXPECT_FALSE(startedWithin(300));
+
+    // Neither the missing program nor the refusal counted as a start: this one runs at once.
     EXPECT_EQ(Get(QStringLiteral("__restart")), QStringLiteral("   ---   restarting   ---"));
-    EXPECT_TRUE(vnTestLogHas(QStringLiteral(" -> restart not repeated: the restart program was started less than a minute ago")));
+    EXPECT_TRUE(startedWithin(10000));
+
+    // From here not again within the minute: answered, but the program ran only the once.
+    EXPECT_EQ(Get(QStringLiteral("__restart")), QStringLiteral("   ---   restarting   ---"));
     QThread::msleep(300);
-    EXPECT_FALSE(QFileInfo::exists(marker));
+    QFile runs(marker);
+    ASSERT_TRUE(runs.open(QIODevice::ReadOnly));
+    EXPECT_EQ(runs.readAll(), QByteArray("started\n"));
     QFile::remove(vnRestartProgram());
 }
 

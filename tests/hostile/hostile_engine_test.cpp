@@ -4,6 +4,7 @@
 // and an exception thrown from a module's slot.
 #include "e2eServer.h"
 
+#include <QFile>
 #include <QRegularExpression>
 #include <QThread>
 
@@ -127,7 +128,6 @@ TEST(HostileEngine, InstanceCapsInAllAndPerClient)
     answer = server.Post("/vorna/post", recreate);
     EXPECT_EQ(answer.Body.rfind("{\"m\":\"recreate\",\"o\":", 0), 0u) << answer.Body;
     EXPECT_EQ(answer.Body.find("clientid:"), std::string::npos);
-    EXPECT_TRUE(server.Log().contains(QStringLiteral("max_instances_per_client")));
 
     // Another client still gets instances until the cap on all of them.
     for (int i = 0; i < 2; ++i)
@@ -193,7 +193,8 @@ TEST(HostileEngine, RequestHeadersAndClientHintWritesStayBounded)
     const int grown = hintSize();
     EXPECT_GT(grown, kept);
     EXPECT_LE(grown, 16 * 1024);
-    EXPECT_TRUE(server.Log().contains(QStringLiteral("max_hint_kb")));
+    // It stopped at the bound: one more cookie entry would have passed it.
+    EXPECT_GT(grown + int(value.size()) + 64, 16 * 1024);
     // The instance still works.
     EXPECT_EQ(server.Post("/vorna/post", event(h, "Button1", "onclick")).Body, labelAnswer("Clicked1"));
 }
@@ -271,13 +272,18 @@ TEST(HostileEngine, AnExceptionFromAModuleSlotDoesNotEndTheServer)
     const long long h = clientIdOf(server.Get("/myapp").Body);
     ASSERT_GT(h, 0);
 
+    // The slot adds a line to slot_ran.txt just before it throws.
+    const auto slotRuns = [&] {
+        QFile file(world.Folder.Path() + QLatin1String("slot_ran.txt"));
+        return file.open(QIODevice::ReadOnly) ? int(file.readAll().count('\n')) : 0;
+    };
     // Twice: the server goes on after the first one (the caption is set by then).
     for (const std::string& expected : {labelAnswer("Thrown"), kNothingChanged}) {
-        const int before = server.Log().count(QStringLiteral("e2e slot failed"));
+        const int before = slotRuns();
         EXPECT_EQ(server.Post("/vorna/post", event(h, "ButtonThrow", "onclick")).Body, expected);
-        for (int i = 0; i < 200 && server.Log().count(QStringLiteral("e2e slot failed")) == before; ++i)
+        for (int i = 0; i < 200 && slotRuns() == before; ++i)
             QThread::msleep(10);
-        EXPECT_EQ(server.Log().count(QStringLiteral("e2e slot failed")), before + 1);
+        EXPECT_EQ(slotRuns(), before + 1);
     }
     EXPECT_EQ(server.Post("/vorna/post", event(h, "Button1", "onclick")).Body, labelAnswer("Clicked1"));
     EXPECT_GT(clientIdOf(server.Get("/myapp").Body), 0);

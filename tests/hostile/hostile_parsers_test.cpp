@@ -4,6 +4,7 @@
 
 #include <QRegularExpression>
 #include <QStringList>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -134,20 +135,19 @@ TEST_F(HostileParsers, LongBodiesAreCutInTheDebugLog)
     const long long handle = clientIdOf(FServer->Get("/myapp").Body);
     ASSERT_GT(handle, 0);
     const std::string pad(300000, 'x');
-    const std::string body = "{\"m\":\"heart\",\"i\":" + std::to_string(handle) + ",\"pad\":\"" + pad + "\"}";
+    const std::string head = "{\"m\":\"heart\",\"i\":" + std::to_string(handle) + ",\"pad\":\"";
+    const std::string body = head + pad + "\"}";
+    const qsizetype logBefore = FServer->Log().toUtf8().size();
     const THttpReply reply = FServer->Post("/vorna/post", body);
     EXPECT_EQ(reply.Body, "{\"m\":\"ok\"}");
 
-    ASSERT_TRUE(FServer->WaitForLog(QStringLiteral(" more)")));
-    int cutWholeBody = 0;
-    for (const QString& line : FServer->Log().split(QLatin1Char('\n'))) {
-        // "hh:mm:ss zzz " + 4096 characters + " ... (N more)"
+    // The body went through the log (its received bytes are logged), yet the log grew by far
+    // less than the body: no line carries it whole.
+    ASSERT_TRUE(FServer->WaitForLog(QStringLiteral(" -> PostedRawData : ") + QString::fromStdString(head) + "xxxx"));
+    QThread::msleep(200);  // the lines written after the answer
+    const QString log = FServer->Log();
+    EXPECT_LT(log.toUtf8().size() - logBefore, qsizetype(pad.size() / 4));
+    for (const QString& line : log.split(QLatin1Char('\n')))  // "hh:mm:ss zzz " + a bounded message
         EXPECT_LE(line.size(), 13 + 4096 + 32) << line.left(120).toStdString();
-        static const QRegularExpression tail(QStringLiteral(" \\.\\.\\. \\((\\d+) more\\)$"));
-        const QRegularExpressionMatch m = tail.match(line);
-        if (m.hasMatch() && m.captured(1).toLongLong() > 290000)
-            ++cutWholeBody;  // a line that would have carried the whole body
-    }
-    EXPECT_GT(cutWholeBody, 0);
     ExpectServing(handle);
 }

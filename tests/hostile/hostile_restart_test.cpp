@@ -46,6 +46,8 @@ TEST(HostileRestart, BurstOfRestartRequestsLeavesOneServer)
     }
     EXPECT_GE(answered, 1) << server.Log().toStdString();
 
+    // Each server start writes this line (see README); counting it is the only way to tell one
+    // restart from two in a row, which both end with one server of a new process id.
     const QString listening = QStringLiteral("Vorna Server listening on port %1").arg(server.Port());
     QElapsedTimer clock;
     clock.start();

@@ -69,10 +69,25 @@ TEST_F(DirectApi, JsonMarkSetsTheContentType)
     EXPECT_EQ(vnCallDirect("api.dll", "throw std", "json=1").contentType, QString());
 }
 
-TEST_F(DirectApi, ModuleFailuresAreLogged)
+TEST_F(DirectApi, AFailedCallLeavesTheModulesCallable)
 {
-    vnCallDirect("api.dll", "throw std");
-    EXPECT_TRUE(modtest::capturedLog().join('\n').contains("module failure"));
-    vnCallDirect("noexport.dll", "");
-    EXPECT_TRUE(modtest::capturedLog().last().contains("vnDirectInteraction"));
+    using O = TVNDirectOutcome;
+    const struct {
+        const char* module;
+        const char* argument;
+        O outcome;
+    } failures[] = {
+        {"api.dll", "throw std", O::Failed},
+        {"api.dll", "throw other", O::Failed},
+        {"noexport.dll", "", O::NoExport},
+    };
+    for (const auto& c : failures) {
+        SCOPED_TRACE(std::string(c.module) + " " + c.argument);
+        EXPECT_EQ(vnCallDirect(c.module, c.argument).outcome, c.outcome);
+        EXPECT_FALSE(vnModuleFileHeld(inApps(c.module)));
+        // The failure is over with the call: the same and other modules answer the next one.
+        const TVNDirectAnswer next = vnCallDirect("api.dll", "again");
+        EXPECT_EQ(next.outcome, O::Answered);
+        EXPECT_EQ(next.text, QStringLiteral("v7:again"));
+    }
 }

@@ -6,6 +6,7 @@
 #include "vorna/vnPageRequests.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QThread>
 #include <QTimer>
 
@@ -59,10 +60,17 @@ public:
         auto* inner = vnCreate<TButton>(this, panel, QStringLiteral("ButtonInOff"));
         inner->SetCaption(QStringLiteral("Inner"));
         inner->OnClick = [this](TObject*) { Label1->SetCaption(QStringLiteral("InnerClicked")); };
-        // A handler that leaves an exception to a timer slot, which runs after the answer.
+        // A handler that leaves an exception to a timer slot, which runs after the answer. The
+        // slot first adds a line to slot_ran.txt in the program folder, so a test sees it ran.
         auto* thrower = vnCreate<TButton>(this, this, QStringLiteral("ButtonThrow"));
         thrower->OnClick = [this](TObject*) {
-            QTimer::singleShot(0, this, [] { throw std::runtime_error("e2e slot failed"); });
+            QTimer::singleShot(0, this, [] {
+                QFile ran(QStringLiteral("slot_ran.txt"));
+                if (ran.open(QIODevice::WriteOnly | QIODevice::Append))
+                    ran.write("ran\n");
+                ran.close();
+                throw std::runtime_error("e2e slot failed");
+            });
             Label1->SetCaption(QStringLiteral("Thrown"));
         };
         // Shows how much the instance keeps in its hint document.
