@@ -4,8 +4,11 @@
 
 #include "vnBasePrivate.h"
 #include "vnVcl.h"
+#include "vorna/vnPageRequests.h"
 
 #include <QTimer>
+
+#include <functional>
 
 namespace {
 
@@ -302,4 +305,48 @@ TEST_F(EngineTest, UploadEventsOnTheForm)
     EXPECT_EQ(Post(Event(h, QStringLiteral("upload1"), QStringLiteral("__success__"), QStringLiteral("onenddock"))),
               vnTestUpdate(QStringLiteral("document.title =\"form event onenddock __success__\";")));
     EXPECT_EQ(Post(Event(h, QStringLiteral("upload1"), QStringLiteral("__end__upload__"), QStringLiteral("x"))), QString());
+}
+
+// An event's answer is the difference to what the page shows: the state the last answer left,
+// whatever happened to the form since.
+TEST_F(EngineTest, EventAnswersTheDifferenceToWhatThePageShows)
+{
+    auto control = [this](qint64 h, const char* name) {
+        return qobject_cast<TControl*>(Form(h)->FindComponent(QLatin1String(name)));
+    };
+    struct TCase
+    {
+        const char* Name;
+        std::function<void(qint64)> Between;  // runs between the first and the second click
+        QString Second;                       // the second click's script
+    };
+    const TCase cases[] = {
+        {"nothing", [](qint64) {}, QStringLiteral("this.label1__cap=\"Clicked 2\";")},
+        // Code that ran outside any message (a thread, a timer of the module's own): the page
+        // learns of it with the next answer.
+        {"a change outside a message",
+         [&](qint64 h) { static_cast<TLabel*>(control(h, "LabelLog"))->SetCaption(QStringLiteral("aside")); },
+         QStringLiteral("this.label1__cap=\"Clicked 2\";this.labellog__cap=\"aside\";")},
+        // A message of another kind answered its own change: not sent again.
+        {"another message kind", [&](qint64 h) { Post(Message("popstate", h)); },
+         QStringLiteral("this.label1__cap=\"Clicked 2\";")},
+        // A failed event may leave changes half made: the next answer is made afresh.
+        {"a failed event",
+         [&](qint64 h) { Post(Event(h, QStringLiteral("buttonthrow"), QString(), QStringLiteral("onclick"))); },
+         QStringLiteral("this.label1__cap=\"Clicked 2\";")},
+        // A resend asked for outside a message: the control's statements once, unmarked.
+        {"a resend", [&](qint64 h) { vnResendState(control(h, "Edit1")); },
+         QStringLiteral("this.label1__cap=\"Clicked 2\";this.edit1__val=\"\";")},
+        // The form asks to skip a collection: that update has no statements.
+        {"a skipped collection", [&](qint64 h) { Form(h)->SetParentCustomHint(false); }, QString()},
+    };
+    for (const TCase& c : cases) {
+        const qint64 h = NewInstance();
+        const TJson click = Event(h, QStringLiteral("button1"), QString(), QStringLiteral("onclick"));
+        ASSERT_EQ(Post(click), vnTestUpdate(QStringLiteral("this.label1__cap=\"Clicked 1\";"))) << c.Name;
+        c.Between(h);
+        EXPECT_EQ(Post(click), vnTestUpdate(c.Second)) << c.Name;
+        EXPECT_EQ(Post(click), vnTestUpdate(QStringLiteral("this.label1__cap=\"Clicked 3\";")))
+            << c.Name;
+    }
 }

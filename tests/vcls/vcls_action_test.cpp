@@ -95,3 +95,38 @@ TEST_F(VclsTest, EveryStatementIsOneCompleteAssignment)
     script += QStringLiteral("});");
     EXPECT_TRUE(scriptParses(script, &error)) << error.toStdString();
 }
+
+// vnAppendAction is a faster way to the same statements: for every standard renderer, with texts
+// that need escaping, it gives exactly what vnGetAction gives.
+TEST_F(VclsTest, AppendedStatementsEqualTheJsonExport)
+{
+    const QString awkward = QStringLiteral("q\"b\\s\nn\tt </script> 中 ") + QChar(0xD800) + QStringLiteral(" end");
+    for (const bool plain : {true, false}) {
+        if (!plain) {
+            Form->Label1->SetCaption(awkward);
+            Form->Button1->SetCaption(awkward);
+            Form->Edit1->SetText(awkward);
+            Form->Memo1->Lines() << awkward;
+            Form->ComboBox1->Items() << awkward;
+            Form->ListBox1->Items() << awkward;
+            Form->Panel1->SetCaption(awkward);
+            Form->CheckBox1->SetCaption(awkward);
+            Form->Label1->SetHint(QStringLiteral("{\"vnstyle\":\"color:red;\"}"));
+        }
+        int checked = 0;
+        for (TComponent* c : Form->Components()) {
+            const TVNVclDLL* dll = vnFindRenderer(c);
+            if (!dll)
+                continue;
+            ASSERT_NE(dll->AppendAction, nullptr) << dll->DllName.toStdString();
+            std::vector<std::string> appended;
+            dll->AppendAction(c, appended);
+            std::vector<std::string> viaJson;
+            for (const TJson& line : vnCallLines(*dll, TVNLinesExport::Action, c))
+                viaJson.push_back(vnLineUtf8(line));
+            EXPECT_EQ(appended, viaJson) << dll->DllName.toStdString() << (plain ? "" : " (awkward texts)");
+            ++checked;
+        }
+        EXPECT_GE(checked, 10);
+    }
+}
