@@ -2,13 +2,16 @@
 
 #include "vnGlobals.h"
 
-#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QStringList>
 
 #include <algorithm>
+
+#include <sys/stat.h>
+#include <time.h>
 
 namespace {
 
@@ -17,12 +20,29 @@ namespace {
 // coarse clock may record two changes within the same tick.
 struct TFolderListing
 {
-    QDateTime changed;
-    QDateTime scanned;
+    qint64 changedNs = 0;  // the folder's modification time, ns since the epoch
+    qint64 scannedNs = 0;  // when the listing was taken, same clock
     QHash<QString, QStringList> byFoldedName;
 };
 
-constexpr qint64 kRacyMs = 2000;
+constexpr qint64 kRacyNs = 2000LL * 1000 * 1000;
+
+// The folder's modification time in ns, or -1 when it is no folder. Read with stat(): going
+// through local-time dates costs a time-zone lookup on every request.
+qint64 folderChangedNs(const QString& dir)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(dir).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return -1;
+    return qint64(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+}
+
+qint64 nowNs()
+{
+    timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return qint64(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
 
 QHash<QString, TFolderListing>& listingCache()
 {
@@ -32,20 +52,18 @@ QHash<QString, TFolderListing>& listingCache()
 
 const TFolderListing* folderListing(const QString& dir)
 {
-    const QFileInfo info(dir);
-    if (!info.isDir()) {
+    const qint64 changed = folderChangedNs(dir);
+    if (changed < 0) {
         listingCache().remove(dir);
         return nullptr;
     }
-    const QDateTime changed = info.lastModified();
     auto found = listingCache().find(dir);
-    if (found != listingCache().end() && found->changed == changed
-        && found->changed.msecsTo(found->scanned) > kRacyMs)
+    if (found != listingCache().end() && found->changedNs == changed && found->scannedNs - changed > kRacyNs)
         return &found.value();
 
     TFolderListing listing;
-    listing.changed = changed;
-    listing.scanned = QDateTime::currentDateTime();
+    listing.changedNs = changed;
+    listing.scannedNs = nowNs();
     const QStringList entries = QDir(dir).entryList(
         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
     for (const QString& entry : entries)

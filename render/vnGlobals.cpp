@@ -8,7 +8,7 @@ QString gAppDir;
 QString gTitle = QStringLiteral("VornaServer v20251230");
 int gPort = kDefaultPort;
 int gShuntFlag = 0;
-QDateTime gStartTime = QDateTime::currentDateTime();
+QDateTime gStartTime = QDateTime::currentDateTimeUtc();
 
 TJson gConfig = TJson::object();
 int gMaxUploadSize = kDefaultMaxUploadSize;
@@ -23,7 +23,8 @@ TJson gDbHandles = TJson::object();
 
 double vnSecondsSinceStart()
 {
-    return gStartTime.msecsTo(QDateTime::currentDateTime()) / 1000.0;
+    // In UTC milliseconds: local dates would cost a time-zone lookup on every request.
+    return (QDateTime::currentMSecsSinceEpoch() - gStartTime.toMSecsSinceEpoch()) / 1000.0;
 }
 
 int vnExpirySecond()

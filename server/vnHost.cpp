@@ -114,7 +114,7 @@ void TVNHost::Open()
     if (FConfigResult.state != TConfigState::Absent)
         BuildAccountPools();
 
-    gStartTime = QDateTime::currentDateTime();
+    gStartTime = QDateTime::currentDateTimeUtc();
 
     QDir().mkpath(gAppDir + QStringLiteral("apps"));
     QDir().mkpath(gAppDir + QStringLiteral("publics"));
