@@ -369,10 +369,11 @@ TVNClassified vnClassifyRequest(const TVNRequest& ARequest, const QString& AText
         });
 
         step(E, code::Json, [&] {
-            if (!vnIsJson(T))
+            TJson message;
+            if (!vnIsJsonDoc(T, message))
                 return;
             vnDebugMsg(QStringLiteral(" -> is JSON"));
-            c.Message = vnTextToJson(T);
+            c.Message = std::move(message);
             vnDebugMsg(QStringLiteral(" -> Get Json"));
             c.MessageKind = vnJsonValueText(vnJsonGet(c.Message, "m"));
             decide(TVNRequestKind::Message);

@@ -287,6 +287,26 @@ bool vnIsJson(const QString& text)
     return t == QLatin1String("null");
 }
 
+bool vnIsJsonDoc(const QString& text, TJson& doc)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return false;
+    const QChar first = t.at(0);
+    if (first == QLatin1Char('{') || first == QLatin1Char('[')) {
+        const QByteArray bytes = t.toUtf8();
+        const std::string_view utf8(bytes.constData(), size_t(bytes.size()));
+        if (vnParseJson(utf8, doc, nullptr, kVnJsonMaxDepth))
+            return true;
+        doc = TJson::object();
+        return vnAcceptJson(utf8);  // only a text the builder refuses for its size gets here
+    }
+    if (t != QLatin1String("null"))
+        return false;
+    doc = nullptr;
+    return true;
+}
+
 int vnLoadJsonFile(TJson& doc, const QString& fileName, QString* parseError)
 {
     if (!QFileInfo(fileName).isFile())

@@ -53,6 +53,8 @@ QString vnJsonToText(const TJson& doc);
 // True when the text parses as a JSON object or array nesting at most kVnJsonMaxDepth levels
 // (the text null counts as well).
 bool vnIsJson(const QString& text);
+// vnIsJson and, when it is true, the document vnTextToJson gives, with one parse.
+bool vnIsJsonDoc(const QString& text, TJson& doc);
 // -1 when the file does not exist (doc untouched); else doc := {} then the file's content, result 0.
 // A file that is not valid JSON (or nests deeper than kVnJsonDocMaxDepth) leaves doc as the empty
 // object; its parse error goes to *parseError.

@@ -99,11 +99,21 @@ TEST_F(Json, IsJson)
         {"{}", true}, {" {\"a\":1} ", true}, {"[]", true}, {"null", true}, {" null ", true},
         {"", false}, {"   ", false}, {"1", false}, {"\"s\"", false}, {"true", false},
         {"{", false}, {"{\"a\":1", false}, {"{} {}", false}, {"nullx", false},
+        {" [1,{\"b\":[null]}]\n", true}, {"{\"m\":\"event\",\"i\":12,\"c\":\"button1\"}", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(vnIsJson(QString::fromUtf8(c.text)), c.json);
+        // The one-parse form says the same and gives the document the two steps gave.
+        TJson doc;
+        EXPECT_EQ(vnIsJsonDoc(QString::fromUtf8(c.text), doc), c.json);
+        if (c.json)
+            EXPECT_EQ(doc, vnTextToJson(QString::fromUtf8(c.text)));
     }
+    const QString deep = QString(kVnJsonMaxDepth + 1, QLatin1Char('[')) + QString(kVnJsonMaxDepth + 1, QLatin1Char(']'));
+    TJson doc;
+    EXPECT_FALSE(vnIsJsonDoc(deep, doc));
+    EXPECT_FALSE(vnIsJson(deep));
 }
 
 TEST_F(Json, IntReadsNumbersTextsAndDefaults)
