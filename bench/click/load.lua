@@ -28,9 +28,22 @@ local function click_body(id)
       .. "%2C%22c%22%3A%22button1%22%2C%22v%22%3A%22Button1%22%2C%22e%22%3A%22onclick%22%7D"
 end
 
+-- What a browser sends with a GET of a page or a file (no Accept-Encoding: both servers send the
+-- file's own bytes).
+local browser_headers = {
+  ["User-Agent"] = "Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120.0 Safari/537.36",
+  ["Accept"] = "text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8",
+  ["Accept-Language"] = "en-US,en;q=0.9",
+}
+
 function init(args)
   mode = args[1]
-  if mode == "click" then
+  if mode ~= "click" then
+    table.insert(requests, wrk.format("GET", nil, browser_headers))
+  end
+  if mode == "static" then
+    expected_size = tonumber(args[2])
+  elseif mode == "click" then
     local headers = {
       ["Accept"] = "application/json, text/plain, */*",
       ["Content-Type"] = "application/x-www-form-urlencoded",
@@ -43,15 +56,10 @@ function init(args)
     end
     -- Threads start at different instances, so that they do not click the same ones together.
     next_request = ((thread_index or 1) - 1) * 7919 % #requests + 1
-  elseif mode == "static" then
-    expected_size = tonumber(args[2])
   end
 end
 
 function request()
-  if mode ~= "click" then
-    return wrk.format()
-  end
   local r = requests[next_request]
   next_request = next_request % #requests + 1
   return r

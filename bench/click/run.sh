@@ -20,7 +20,10 @@ for tool in wrk nginx taskset; do
   command -v "$tool" >/dev/null || { echo "click: $tool is missing (scripts/setup.sh installs it)"; exit 1; }
 done
 [ "$(nproc)" -ge 2 ] || { echo "click: needs two cores (server on 0, load on 1)"; exit 1; }
-cmake --build "$build" --target VornaServer vorna_renderers vorna_web vorna_bench_click vorna_bench_click_app -j 2 >/dev/null
+[[ "$seconds" =~ ^[1-9][0-9]*$ ]] || { echo "usage: $0 [seconds per figure=10]"; exit 2; }
+if ! built="$(cmake --build "$build" --target VornaServer vorna_renderers vorna_web vorna_bench_click vorna_bench_click_app -j 2 2>&1)"; then
+  echo "$built" | tail -30; exit 1
+fi
 
 work="$(mktemp -d)"
 server_pid="" nginx_pid="" idle_pid=""
@@ -67,22 +70,26 @@ echo "click: $(date -u '+%Y-%m-%d %H:%M UTC'), $seconds s per figure, server pid
 echo "click: load average at start: $(cut -d' ' -f1-3 /proc/loadavg)"
 
 failures=0
+fmt() { echo "$1" | sed -e ':a' -e 's/\B[0-9]\{3\}\>/,&/' -e 'ta'; }   # 12345 -> 12,345
 # How core 0 was used during a figure: the serving process's CPU time (busy_pid names it) and
 # everything else that ran there (other processes, kernel work), each as a share of the figure's
 # time. Under full load the server should have nearly all of it; a large "other" share means the
-# machine was busy and the figure is low for that reason.
+# machine was busy and the figure is low for that reason. Requests per CPU second of the server
+# tell what it does with a core of its own (when the load keeps it busy).
 cpu_ticks() { awk '{ sub(/^.*\) /, ""); print $12 + $13 }' "/proc/$1/stat"; }   # user + system
 core0_ticks() { awk '/^cpu0 / { print $2 + $3 + $4 + $7 + $8 + $9 }' /proc/stat; }  # not idle
 share() { awk -v t="$1" -v hz="$(getconf CLK_TCK)" -v s="$2" 'BEGIN { printf "%.0f", (s > 0 && t > 0 ? 100 * t / hz / s : 0) }'; }
-# wrk for the given time: connections, path, seconds, then the script's arguments. Sets
-# requests, bad, errors, elapsed (seconds), rate (per second), p50 and p99 (microseconds) and
-# busy (core 0 use); a run with wrong answers or socket errors counts as failed and prints what
-# it saw.
+# wrk for the given time: connections, path, seconds, then the script's arguments. Sets requests,
+# bad, errors, elapsed (seconds), rate (per second), p50 and p99 (microseconds) and busy (core 0
+# use); a run with wrong answers or socket errors counts as failed and prints what it saw. An
+# answer that takes 30 s is a socket error (wrk's timeout); shorter waits count in the latency,
+# among them a connection's first request waiting for the server to take it from a full listen
+# queue (the kernel retries after 1 s, 3 s, ...).
 load() {
   local connections=$1 path=$2 duration=$3; shift 3
-  local out="$work/wrk.out" line ticks core0 wall
+  local out="$work/wrk.out" line ticks core0 wall per_cpu
   ticks="$(cpu_ticks "$busy_pid")" core0="$(core0_ticks)" wall="$(date +%s%N)"
-  taskset -c 1 wrk -t1 -c"$connections" -d"${duration}s" --timeout 5s -s "$here/load.lua" "$url$path" -- "$@" >"$out" 2>&1 || true
+  taskset -c 1 wrk -t1 -c"$connections" -d"${duration}s" --timeout 30s -s "$here/load.lua" "$url$path" -- "$@" >"$out" 2>&1 || true
   ticks=$(($(cpu_ticks "$busy_pid") - ticks)) core0=$(($(core0_ticks) - core0))
   wall="$(awk -v a="$wall" -v b="$(date +%s%N)" 'BEGIN { printf "%.3f", (b - a) / 1e9 }')"
   line="$(grep '^result ' "$out" | tail -1)"
@@ -93,7 +100,8 @@ load() {
   fi
   eval "$(echo "$line" | sed -e 's/^result //' -e 's/socket_errors=/errors=/' -e 's/_us=/=/g')"
   rate="$(awk -v r="$requests" -v s="$elapsed" 'BEGIN { printf "%.0f", (s > 0 ? r / s : 0) }')"
-  busy="server $(share "$ticks" "$wall") %, other $(share $((core0 - ticks)) "$wall") %"
+  per_cpu="$(awk -v r="$requests" -v t="$ticks" -v hz="$(getconf CLK_TCK)" 'BEGIN { printf "%.0f", (t > 0 ? r * hz / t : 0) }')"
+  busy="server $(share "$ticks" "$wall") % ($(fmt "$per_cpu") per CPU s), other $(share $((core0 - ticks)) "$wall") %"
   if [ "$bad" -ne 0 ] || [ "$errors" -ne 0 ]; then
     echo "click: $requests requests, $bad wrong answers, $errors socket errors (not a figure):"
     grep -v '^result ' "$out" | head -20
@@ -112,7 +120,6 @@ judge() { # had errors (0/1), awk condition or -
   elif awk "BEGIN { exit !($2) }"; then echo "yes"; else echo "no"; fi
 }
 had_errors() { [ "$bad" -ne 0 ] || [ "$errors" -ne 0 ] && echo 1 || echo 0; }
-fmt() { echo "$1" | sed -e ':a' -e 's/\B[0-9]\{3\}\>/,&/' -e 'ta'; }   # 12345 -> 12,345
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
 latency() { echo "p50 $(fmt "$p50") us, p99 $(fmt "$p99") us"; }
 
@@ -209,7 +216,7 @@ stop "$nginx_pid"; nginx_pid=""
 url="http://127.0.0.1:$port" busy_pid=$server_pid
 row "static file $static_path ($(fmt "$static_bytes") bytes), 50 connections" \
     "$(fmt "$static_vorna") = $(ratio "$static_vorna" "$static_nginx") x nginx's $(fmt "$static_nginx")" \
-    "$static_busy; nginx: ${busy#server }" ">= 0.9 x nginx" "$(judge "$(had_errors)" "$static_vorna >= 0.9 * $static_nginx")"
+    "$static_busy; nginx ${busy#server }" ">= 0.9 x nginx" "$(judge "$(had_errors)" "$static_vorna >= 0.9 * $static_nginx")"
 
 # Many live instances: the resident set before and after creating them, then the clicks spread
 # over all of them.
