@@ -80,14 +80,14 @@ cpu_ticks() { awk '{ sub(/^.*\) /, ""); print $12 + $13 }' "/proc/$1/stat"; }   
 core0_ticks() { awk '/^cpu0 / { print $2 + $3 + $4 + $7 + $8 + $9 }' /proc/stat; }  # not idle
 share() { awk -v t="$1" -v hz="$(getconf CLK_TCK)" -v s="$2" 'BEGIN { printf "%.0f", (s > 0 && t > 0 ? 100 * t / hz / s : 0) }'; }
 # wrk for the given time: connections, path, seconds, then the script's arguments. Sets requests,
-# bad, errors, elapsed (seconds), rate (per second), p50 and p99 (microseconds) and busy (core 0
-# use); a run with wrong answers or socket errors counts as failed and prints what it saw. An
-# answer that takes 30 s is a socket error (wrk's timeout); shorter waits count in the latency,
-# among them a connection's first request waiting for the server to take it from a full listen
-# queue (the kernel retries after 1 s, 3 s, ...).
+# bad, errors, elapsed (seconds), rate (per second), p50 and p99 (microseconds), busy (core 0 use)
+# and per_cpu (requests per CPU second of the server). A run with wrong answers or socket errors
+# counts as failed and prints what it saw. An answer that takes 30 s is a socket error (wrk's
+# timeout); shorter waits count in the latency, among them a connection's first request waiting
+# for the server to take it from a full listen queue (the kernel retries after 1 s, 3 s, ...).
 load() {
   local connections=$1 path=$2 duration=$3; shift 3
-  local out="$work/wrk.out" line ticks core0 wall per_cpu
+  local out="$work/wrk.out" line ticks core0 wall
   ticks="$(cpu_ticks "$busy_pid")" core0="$(core0_ticks)" wall="$(date +%s%N)"
   taskset -c 1 wrk -t1 -c"$connections" -d"${duration}s" --timeout 30s -s "$here/load.lua" "$url$path" -- "$@" >"$out" 2>&1 || true
   ticks=$(($(cpu_ticks "$busy_pid") - ticks)) core0=$(($(core0_ticks) - core0))
@@ -95,7 +95,7 @@ load() {
   line="$(grep '^result ' "$out" | tail -1)"
   if [ -z "$line" ]; then
     echo "click: wrk gave no result:"; cat "$out"; failures=$((failures + 1))
-    requests=0 bad=0 errors=1 elapsed=0 rate=0 p50=0 p99=0 busy=-
+    requests=0 bad=0 errors=1 elapsed=0 rate=0 p50=0 p99=0 busy=- per_cpu=0
     return
   fi
   eval "$(echo "$line" | sed -e 's/^result //' -e 's/socket_errors=/errors=/' -e 's/_us=/=/g')"
@@ -135,7 +135,7 @@ row "events/s, 1 connection" "$(fmt "$rate") ($(latency))" "$busy" ">= 15,000, p
 load 10 / "$seconds" click "$ids"
 row "events/s, 10 connections" "$(fmt "$rate") ($(latency))" "$busy" "-" "$(judge "$(had_errors)" -)"
 load 50 / "$seconds" click "$ids"
-events50=$rate
+events50=$rate events50_cpu=$per_cpu
 row "events/s, 50 connections" "$(fmt "$rate") ($(latency))" "$busy" ">= 30,000" \
     "$(judge "$(had_errors)" "$rate >= 30000")"
 
@@ -155,14 +155,14 @@ load 50 / "$seconds" click "$ids"
 stop "$idle_pid"; idle_pid=""
 read -r _ held _ _ < <(grep '^held ' "$work/idle.out" || echo "held 0 of 0")
 row "events/s with them open (50 connections)" \
-    "$(fmt "$rate") = $(ratio "$rate" "$events50") x without ($(fmt "$held") of them still open at the end)" "$busy" \
+    "$(fmt "$rate") = $(ratio "$rate" "$events50") x without, per CPU s $(ratio "$per_cpu" "$events50_cpu") x ($(fmt "$held") of them still open at the end)" "$busy" \
     ">= 0.9 x without" "$(judge "$(had_errors)" "$rate >= 0.9 * $events50 && $held == $opened")"
 
 # The static file from the Vorna server and from nginx (1 worker, open file cache, no access
 # log), each pinned to core 0, one after the other.
 load 50 "$static_path" 1 static "$static_bytes"
 load 50 "$static_path" "$seconds" static "$static_bytes"
-static_vorna=$rate static_busy=$busy static_errors=$(had_errors)
+static_vorna=$rate static_vorna_cpu=$per_cpu static_busy=$busy static_errors=$(had_errors)
 mkdir -p "$work/nginx"
 nginx_port="$("$tool" free-port)"
 nginx_user=""
@@ -215,13 +215,14 @@ static_nginx=$rate
 stop "$nginx_pid"; nginx_pid=""
 url="http://127.0.0.1:$port" busy_pid=$server_pid
 row "static file $static_path ($(fmt "$static_bytes") bytes), 50 connections" \
-    "$(fmt "$static_vorna") = $(ratio "$static_vorna" "$static_nginx") x nginx's $(fmt "$static_nginx")" \
+    "$(fmt "$static_vorna") = $(ratio "$static_vorna" "$static_nginx") x nginx's $(fmt "$static_nginx"), per CPU s $(ratio "$static_vorna_cpu" "$per_cpu") x" \
     "$static_busy; nginx ${busy#server }" ">= 0.9 x nginx" "$(judge "$(had_errors)" "$static_vorna >= 0.9 * $static_nginx")"
 
 # Many live instances: the resident set before and after creating them, then the clicks spread
 # over all of them.
 before_kib="$(rss_kib)"
-read -r created create_seconds < <("$tool" create "$port" /click $((many - live)) "$ids")
+made="$("$tool" create "$port" /click $((many - live)) "$ids")"   # "<count> <seconds>"
+read -r created create_seconds <<<"$made"
 after_kib="$(rss_kib)"
 per_instance="$(awk -v a="$after_kib" -v b="$before_kib" -v n="$created" 'BEGIN { printf "%.1f", (a - b) / n }')"
 # Every instance is clicked once first, as the first 100 were before their figures: an instance's
@@ -230,7 +231,7 @@ per_instance="$(awk -v a="$after_kib" -v b="$before_kib" -v n="$created" 'BEGIN 
 load 50 / 1 click "$ids"
 load 50 / "$seconds" click "$ids"
 row "events/s with $(fmt "$many") live instances (50 connections)" \
-    "$(fmt "$rate") = $(ratio "$rate" "$events50") x with $live live" "$busy" \
+    "$(fmt "$rate") = $(ratio "$rate" "$events50") x with $live live, per CPU s $(ratio "$per_cpu" "$events50_cpu") x" "$busy" \
     ">= 0.9 x with $live live" "$(judge "$(had_errors)" "$rate >= 0.9 * $events50")"
 row "memory per live instance" \
     "$per_instance KiB (resident $((before_kib / 1024)) -> $((after_kib / 1024)) MiB for $(fmt "$created") more)" "-" \
