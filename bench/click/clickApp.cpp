@@ -9,7 +9,8 @@ class TForm1 : public TForm
     Q_OBJECT
 
 public:
-    explicit TForm1(TComponent* AOwner = nullptr) : TForm(AOwner)
+    explicit TForm1(TComponent* AOwner = nullptr)
+        : TForm(AOwner)
     {
         SetName(QStringLiteral("Form1"));
         SetCaption(QStringLiteral("Click benchmark"));
@@ -34,8 +35,8 @@ public:
             Buttons[i - 1] = button;
         }
         for (int i = 1; i <= 3; ++i) {
-            auto* edit = vnCreate<TEdit>(this, i == 3 ? static_cast<TWinControl*>(Panel1) : this,
-                                         QStringLiteral("Edit%1").arg(i));
+            auto* edit = vnCreate<TEdit>(
+                this, i == 3 ? static_cast<TWinControl*>(Panel1) : this, QStringLiteral("Edit%1").arg(i));
             edit->SetBounds(i == 3 ? 12 : 16 + (i - 1) * 150, i == 3 ? 80 : 300, 140, 28);
             edit->SetText(QStringLiteral("Edit %1").arg(i));
             Edits[i - 1] = edit;

@@ -39,7 +39,7 @@ double secondsSince(Clock::time_point AStart)
 
 sockaddr_in loopback(int APort)
 {
-    sockaddr_in addr{};
+    sockaddr_in addr {};
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     addr.sin_port = htons(uint16_t(APort));
@@ -64,8 +64,9 @@ int connectTo(int APort, bool ANonBlocking)
 
 std::string getRequest(const std::string& APath)
 {
-    return "GET " + APath + " HTTP/1.1\r\nHost: 127.0.0.1\r\nUser-Agent: VornaClickBench/1.0\r\n"
-           "Accept: text/html,*/*\r\nConnection: keep-alive\r\n\r\n";
+    return "GET " + APath
+        + " HTTP/1.1\r\nHost: 127.0.0.1\r\nUser-Agent: VornaClickBench/1.0\r\n"
+          "Accept: text/html,*/*\r\nConnection: keep-alive\r\n\r\n";
 }
 
 // One complete answer at the start of ABuffer: its length, or 0 while it is incomplete.
@@ -149,7 +150,7 @@ int create(int APort, const std::string& APath, long ACount, const char* AIdsFil
         const long long id = at == std::string::npos ? 0 : std::atoll(body.c_str() + at + 9);
         if (id <= 0) {
             std::fprintf(stderr, "create: instance %ld was not created (%s %d: %s)\n", i + 1,
-                         answered ? "status" : "no answer", status, body.substr(0, 200).c_str());
+                answered ? "status" : "no answer", status, body.substr(0, 200).c_str());
             std::fclose(ids);
             return 1;
         }
@@ -166,11 +167,11 @@ int create(int APort, const std::string& APath, long ACount, const char* AIdsFil
 std::string clickRequest(const std::string& AId)
 {
     const std::string body = "%7B%22m%22%3A%22event%22%2C%22i%22%3A" + AId
-                             + "%2C%22c%22%3A%22button1%22%2C%22v%22%3A%22Button1%22%2C%22e%22%3A%22onclick%22%7D";
+        + "%2C%22c%22%3A%22button1%22%2C%22v%22%3A%22Button1%22%2C%22e%22%3A%22onclick%22%7D";
     return "POST /vorna/post HTTP/1.1\r\nHost: 127.0.0.1\r\nUser-Agent: VornaClickBench/1.0\r\n"
            "Accept: application/json, text/plain, */*\r\nContent-Type: application/x-www-form-urlencoded\r\n"
            "shuntflag: 0\r\nContent-Length: "
-           + std::to_string(body.size()) + "\r\n\r\n" + body;
+        + std::to_string(body.size()) + "\r\n\r\n" + body;
 }
 
 int clickEach(int APort, const char* AIdsFile)
@@ -192,7 +193,7 @@ int clickEach(int APort, const char* AIdsFile)
         const bool answered = exchange(fd, APort, clickRequest(id), status, body);
         if (!answered || status != 200 || body.find("label1__cap=\\\"clicked ") == std::string::npos) {
             std::fprintf(stderr, "click: instance %s: %s %d: %s\n", id.c_str(), answered ? "status" : "no answer",
-                         status, body.substr(0, 200).c_str());
+                status, body.substr(0, 200).c_str());
             result = 1;
             break;
         }
@@ -215,7 +216,7 @@ void onStop(int)
 struct TIdle
 {
     int Fd = -1;
-    bool Open = false;  // its GET was answered
+    bool Open = false; // its GET was answered
     std::string Out;
     std::string In;
 };
@@ -256,7 +257,7 @@ int idle(int APort, int ACount, double ALimit, const std::string& APath)
                 if (c.Fd < 0)
                     continue;
             }
-            polls.push_back({c.Fd, short(c.Out.empty() ? POLLIN : POLLOUT), 0});
+            polls.push_back({ c.Fd, short(c.Out.empty() ? POLLIN : POLLOUT), 0 });
             owners.push_back(&c);
         }
         ::poll(polls.data(), polls.size(), 50);
@@ -336,10 +337,10 @@ int main(int argc, char* argv[])
     if (command == "idle" && argc == 6)
         return idle(std::atoi(argv[2]), std::atoi(argv[3]), std::atof(argv[4]), argv[5]);
     std::fprintf(stderr,
-                 "usage: %s free-port\n"
-                 "       %s create <port> <path> <count> <ids file>\n"
-                 "       %s click <port> <ids file>\n"
-                 "       %s idle <port> <count> <time limit s> <path>\n",
-                 argv[0], argv[0], argv[0], argv[0]);
+        "usage: %s free-port\n"
+        "       %s create <port> <path> <count> <ids file>\n"
+        "       %s click <port> <ids file>\n"
+        "       %s idle <port> <count> <time limit s> <path>\n",
+        argv[0], argv[0], argv[0], argv[0]);
     return 2;
 }

@@ -21,7 +21,8 @@ for tool in wrk nginx taskset; do
 done
 [ "$(nproc)" -ge 2 ] || { echo "click: needs two cores (server on 0, load on 1)"; exit 1; }
 [[ "$seconds" =~ ^[1-9][0-9]*$ ]] || { echo "usage: $0 [seconds per figure=10]"; exit 2; }
-if ! built="$(cmake --build "$build" --target VornaServer vorna_renderers vorna_web vorna_bench_click vorna_bench_click_app -j 2 2>&1)"; then
+targets=(VornaServer vorna_renderers vorna_web vorna_bench_click vorna_bench_click_app)
+if ! built="$(cmake --build "$build" --target "${targets[@]}" -j 2 2>&1)"; then
   echo "$built" | tail -30; exit 1
 fi
 
@@ -66,7 +67,8 @@ url="http://127.0.0.1:$port"
 busy_pid=$server_pid
 rss_kib() { awk -v page="$(getconf PAGESIZE)" '{ printf "%d", $2 * page / 1024 }' "/proc/$server_pid/statm"; }
 
-echo "click: $(date -u '+%Y-%m-%d %H:%M UTC'), $seconds s per figure, server pid $server_pid on core 0, port $port, wrk on core 1"
+echo "click: $(date -u '+%Y-%m-%d %H:%M UTC'), $seconds s per figure," \
+     "server pid $server_pid on core 0, port $port, wrk on core 1"
 echo "click: load average at start: $(cut -d' ' -f1-3 /proc/loadavg)"
 
 failures=0
@@ -78,7 +80,8 @@ fmt() { echo "$1" | sed -e ':a' -e 's/\B[0-9]\{3\}\>/,&/' -e 'ta'; }   # 12345 -
 # tell what it does with a core of its own (when the load keeps it busy).
 cpu_ticks() { awk '{ sub(/^.*\) /, ""); print $12 + $13 }' "/proc/$1/stat"; }   # user + system
 core0_ticks() { awk '/^cpu0 / { print $2 + $3 + $4 + $7 + $8 + $9 }' /proc/stat; }  # not idle
-share() { awk -v t="$1" -v hz="$(getconf CLK_TCK)" -v s="$2" 'BEGIN { printf "%.0f", (s > 0 && t > 0 ? 100 * t / hz / s : 0) }'; }
+hz="$(getconf CLK_TCK)"
+share() { awk -v t="$1" -v hz="$hz" -v s="$2" 'BEGIN { printf "%.0f", (s > 0 && t > 0 ? 100 * t / hz / s : 0) }'; }
 # wrk for the given time: connections, path, seconds, then the script's arguments. Sets requests,
 # bad, errors, elapsed (seconds), rate (per second), p50 and p99 (microseconds), busy (core 0 use)
 # and per_cpu (requests per CPU second of the server). A run with wrong answers or socket errors
@@ -89,7 +92,8 @@ load() {
   local connections=$1 path=$2 duration=$3; shift 3
   local out="$work/wrk.out" line ticks core0 wall
   ticks="$(cpu_ticks "$busy_pid")" core0="$(core0_ticks)" wall="$(date +%s%N)"
-  taskset -c 1 wrk -t1 -c"$connections" -d"${duration}s" --timeout 30s -s "$here/load.lua" "$url$path" -- "$@" >"$out" 2>&1 || true
+  taskset -c 1 wrk -t1 -c"$connections" -d"${duration}s" --timeout 30s -s "$here/load.lua" "$url$path" -- "$@" \
+    >"$out" 2>&1 || true
   ticks=$(($(cpu_ticks "$busy_pid") - ticks)) core0=$(($(core0_ticks) - core0))
   wall="$(awk -v a="$wall" -v b="$(date +%s%N)" 'BEGIN { printf "%.3f", (b - a) / 1e9 }')"
   line="$(grep '^result ' "$out" | tail -1)"
@@ -100,7 +104,7 @@ load() {
   fi
   eval "$(echo "$line" | sed -e 's/^result //' -e 's/socket_errors=/errors=/' -e 's/_us=/=/g')"
   rate="$(awk -v r="$requests" -v s="$elapsed" 'BEGIN { printf "%.0f", (s > 0 ? r / s : 0) }')"
-  per_cpu="$(awk -v r="$requests" -v t="$ticks" -v hz="$(getconf CLK_TCK)" 'BEGIN { printf "%.0f", (t > 0 ? r * hz / t : 0) }')"
+  per_cpu="$(awk -v r="$requests" -v t="$ticks" -v hz="$hz" 'BEGIN { printf "%.0f", (t > 0 ? r * hz / t : 0) }')"
   busy="server $(share "$ticks" "$wall") % ($(fmt "$per_cpu") per CPU s), other $(share $((core0 - ticks)) "$wall") %"
   if [ "$bad" -ne 0 ] || [ "$errors" -ne 0 ]; then
     echo "click: $requests requests, $bad wrong answers, $errors socket errors (not a figure):"
@@ -149,13 +153,14 @@ for _ in $(seq 1 $((idle_limit * 10 + 100))); do
   sleep 0.1
 done
 read -r _ opened _ _ _ open_seconds _ < <(grep '^open ' "$work/idle.out" || echo "open 0 of 0 in $idle_limit s")
-row "$(fmt "$idle_count") idle keep-alive connections open" "$(fmt "$opened") in $open_seconds s (limit $idle_limit s)" "-" \
-    "all within 2 s" "$(judge 0 "$opened == $idle_count && $open_seconds <= 2")"
+row "$(fmt "$idle_count") idle keep-alive connections open" \
+    "$(fmt "$opened") in $open_seconds s (limit $idle_limit s)" "-" "all within 2 s" \
+    "$(judge 0 "$opened == $idle_count && $open_seconds <= 2")"
 load 50 / "$seconds" click "$ids"
 stop "$idle_pid"; idle_pid=""
 read -r _ held _ _ < <(grep '^held ' "$work/idle.out" || echo "held 0 of 0")
-row "events/s with them open (50 connections)" \
-    "$(fmt "$rate") = $(ratio "$rate" "$events50") x without, per CPU s $(ratio "$per_cpu" "$events50_cpu") x ($(fmt "$held") of them still open at the end)" "$busy" \
+measured="$(fmt "$rate") = $(ratio "$rate" "$events50") x without, per CPU s $(ratio "$per_cpu" "$events50_cpu") x"
+row "events/s with them open (50 connections)" "$measured ($(fmt "$held") of them still open at the end)" "$busy" \
     ">= 0.9 x without" "$(judge "$(had_errors)" "$rate >= 0.9 * $events50 && $held == $opened")"
 
 # The static file from the Vorna server and from nginx (1 worker, open file cache, no access
@@ -214,9 +219,10 @@ static_nginx=$rate
 [ "$static_errors" -eq 0 ] || bad=1
 stop "$nginx_pid"; nginx_pid=""
 url="http://127.0.0.1:$port" busy_pid=$server_pid
+measured="$(fmt "$static_vorna") = $(ratio "$static_vorna" "$static_nginx") x nginx's $(fmt "$static_nginx")"
 row "static file $static_path ($(fmt "$static_bytes") bytes), 50 connections" \
-    "$(fmt "$static_vorna") = $(ratio "$static_vorna" "$static_nginx") x nginx's $(fmt "$static_nginx"), per CPU s $(ratio "$static_vorna_cpu" "$per_cpu") x" \
-    "$static_busy; nginx ${busy#server }" ">= 0.9 x nginx" "$(judge "$(had_errors)" "$static_vorna >= 0.9 * $static_nginx")"
+    "$measured, per CPU s $(ratio "$static_vorna_cpu" "$per_cpu") x" "$static_busy; nginx ${busy#server }" \
+    ">= 0.9 x nginx" "$(judge "$(had_errors)" "$static_vorna >= 0.9 * $static_nginx")"
 
 # Many live instances: the resident set before and after creating them, then the clicks spread
 # over all of them.
@@ -230,8 +236,9 @@ per_instance="$(awk -v a="$after_kib" -v b="$before_kib" -v n="$created" 'BEGIN 
 "$tool" click "$port" "$ids" >/dev/null
 load 50 / 1 click "$ids"
 load 50 / "$seconds" click "$ids"
+measured="$(fmt "$rate") = $(ratio "$rate" "$events50") x with $live live"
 row "events/s with $(fmt "$many") live instances (50 connections)" \
-    "$(fmt "$rate") = $(ratio "$rate" "$events50") x with $live live, per CPU s $(ratio "$per_cpu" "$events50_cpu") x" "$busy" \
+    "$measured, per CPU s $(ratio "$per_cpu" "$events50_cpu") x" "$busy" \
     ">= 0.9 x with $live live" "$(judge "$(had_errors)" "$rate >= 0.9 * $events50")"
 row "memory per live instance" \
     "$per_instance KiB (resident $((before_kib / 1024)) -> $((after_kib / 1024)) MiB for $(fmt "$created") more)" "-" \
