@@ -198,7 +198,8 @@ void onComponent(TVNMessage& M, const QPointer<TCustomForm>& F)
         return;
     }
 
-    vnDebugMsg(QStringLiteral(" -> Enter Process : ") + dll->DllName);
+    if (vnDebugOn())
+        vnDebugMsg(QStringLiteral(" -> Enter Process : ") + dll->DllName);
     if (vnMsgText(M.P, "e") == QLatin1String(vnProtocol::EventUpdate) && captionOnUpdate(target)) {
         static_cast<TControl*>(target)->SetCaption(vnUnescape(v));
         vnJsonMember(M.P, "e") = "onclick";
@@ -206,11 +207,13 @@ void onComponent(TVNMessage& M, const QPointer<TCustomForm>& F)
     if (target == F.data() && v == QLatin1String(vnProtocol::ValueUploadStart))
         vnSetHintProp(F, vnHint::InteractionMethod, "__upload_start");
     vnCallEvent(*dll, target, vnJsonToText(M.P));
-    vnDebugMsg(QStringLiteral(" -> After GetEvent : ") + dll->DllName);
+    if (vnDebugOn())
+        vnDebugMsg(QStringLiteral(" -> After GetEvent : ") + dll->DllName);
     requireAlive(F);
 
     answer();
-    vnDebugMsg(QStringLiteral(" -> Get ProcessAfter : ") + dll->DllName);
+    if (vnDebugOn())
+        vnDebugMsg(QStringLiteral(" -> Get ProcessAfter : ") + dll->DllName);
 }
 
 } // namespace

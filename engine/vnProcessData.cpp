@@ -134,7 +134,8 @@ void forgetKnownStatements(const TJson& AMessage)
 
 void logClosing(int E)
 {
-    vnDebugMsg(QStringLiteral(" -> End of vnProcessData ") + QString::number(E));
+    if (vnDebugOn())
+        vnDebugMsg(QStringLiteral(" -> End of vnProcessData ") + QString::number(E));
 }
 
 QString answerRestart(const TVNRequest& ARequest, int& E)
@@ -342,7 +343,8 @@ TVNClassified vnClassifyRequest(const TVNRequest& ARequest, const QString& AText
             return c;
 
         step(E, code::LogLine, [&] {
-            vnDebugMsg(QStringLiteral(" -> ") + T + QStringLiteral(", Params : ") + vnEscape(ARequest.Params));
+            if (vnDebugOn())
+                vnDebugMsg(QStringLiteral(" -> ") + T + QStringLiteral(", Params : ") + vnEscape(ARequest.Params));
         });
 
         step(E, code::LongKeys, [&] {

@@ -95,7 +95,8 @@ TVNHttpAnswer vnAnswerInteraction(const TVNHttpRequest& ARequest)
     // One character per byte: the page escapes everything else.
     const QString message = QString::fromLatin1(ARequest.Body());
     const QString reply = vnRespond(ARequest.Facts, message).Text;
-    vnDebugMsg(QStringLiteral(" -> Resp = ") + reply);
+    if (vnDebugOn())
+        vnDebugMsg(QStringLiteral(" -> Resp = ") + reply);
     vnDebugMsg(QStringLiteral(" -"));
     return TVNHttpAnswer::Text(reply);
 }
@@ -259,10 +260,13 @@ void onPostDocument(TVNHttpConnection* ACnx, THttpGetFlag& AFlags)
         return;
     try {
         TVNHttpRequest request = vnReadRequest(ACnx);
-        vnDebugMsg(QStringLiteral(" -> ") + request.Path);
-        vnDebugMsg(QStringLiteral(" -> Para = ") + request.Facts.Params);
+        if (vnDebugOn())
+            vnDebugMsg(QStringLiteral(" -> ") + request.Path);
+        if (vnDebugOn())
+            vnDebugMsg(QStringLiteral(" -> Para = ") + request.Facts.Params);
         const TVNRoute& route = vnRoute(vnRoadOf(request));
-        vnDebugMsg(QStringLiteral(" -> road: ") + QLatin1String(route.Name));
+        if (vnDebugOn())
+            vnDebugMsg(QStringLiteral(" -> road: ") + QLatin1String(route.Name));
         const qint64 length = request.Facts.ContentLength;
         const qint64 limit = vnBodyLimit(route.Body);
         if (limit >= 0 && length > limit) {
