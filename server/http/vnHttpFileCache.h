@@ -38,6 +38,7 @@ struct TVNServedFile
     QByteArray ExtraHeaders;       // "Last-Modified: ..." and the upload area's lines
     QByteArray Content;            // the whole file, when HasContent
     bool HasContent = false;
+    bool ContentDue = false;       // small enough, but changed too recently to be kept yet
 };
 
 class TVNFileCache

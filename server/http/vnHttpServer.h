@@ -38,8 +38,8 @@ public:
     QString DocRoot() const { return FDocRoot; }
     QString DefaultDoc() const { return FDefaultDoc; }
     void SetDefaultDoc(const QString& name) { FDefaultDoc = name; }
-    // Changing the table forgets what static file serving learnt about files.
-    TVNMimeTypes& MimeTypes() { FFileCache.Clear(); return FMimeTypes; }
+    // Set up before Start: static file serving keeps each file's type until the file changes.
+    TVNMimeTypes& MimeTypes() { return FMimeTypes; }
     const TVNMimeTypes& MimeTypes() const { return FMimeTypes; }
 
     // Idle connections between requests are closed after this (a page's next request simply

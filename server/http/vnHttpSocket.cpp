@@ -88,8 +88,9 @@ qint64 TVNHttpSocket::Read(char* dest, qint64 maxLen)
     for (;;) {
         const ssize_t n = ::recv(FFd, dest, size_t(maxLen), 0);
         if (n > 0) {
-            // A short read emptied the socket: the next arrival is reported anew.
-            if (n < maxLen)
+            // A short read emptied the socket: the next arrival is reported anew. The peer's
+            // end of input is no arrival: once reported it is read as such.
+            if (n < maxLen && !FHangUpSeen)
                 FReadable = false;
             return n;
         }
@@ -272,6 +273,8 @@ void TVNHttpSocket::OnPollEvents(unsigned events)
         FOwner->OnSocketLost();
         return;
     }
+    if (events & (EPOLLRDHUP | EPOLLHUP))
+        FHangUpSeen = true;
     if (events & (EPOLLIN | EPOLLRDHUP | EPOLLHUP))
         FReadable = true;
     if ((events & (EPOLLOUT | EPOLLHUP)) && !FOut.empty()) {

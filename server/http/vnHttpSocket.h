@@ -91,6 +91,7 @@ private:
     bool FWatched = false;
     bool FReadable = true;   // read until the kernel says there is nothing
     bool FAtEnd = false;
+    bool FHangUpSeen = false;  // the peer's end of input was reported: read on until it shows
     bool FLost = false;
     bool FLostReported = false;
     bool FLostReportQueued = false;

@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <utility>
 
 namespace {
 
@@ -85,12 +86,16 @@ const TVNServedFile& TVNHttpConnection::DescribeFile(const QString& fileName, co
         file.Verdict = TVNServedFile::TVerdict::Serve;
         file.ModifiedSec = qint64(st.st_mtim.tv_sec);
         file.LastModified = vnHttpDate(file.ModifiedSec);
-        file.ContentType = FServer->MimeTypes().TypeOf(fileName);
+        file.ContentType = std::as_const(*FServer).MimeTypes().TypeOf(fileName);
         // Uploaded files never run in the site's origin (no sniffing, sandboxed, active types saved).
         file.UploadHeaders = vnUploadServedHeaders(QFile::decodeName(resolved), file.ContentType);
         file.ExtraHeaders = "Last-Modified: " + file.LastModified + file.UploadHeaders;
-        if (file.Identity.Size <= kInlineLimit && TVNFileCache::Settled(file.Identity, wallClockNs()))
-            file.HasContent = readWhole(nativeName, file.Identity, file.Content);
+        if (file.Identity.Size <= kInlineLimit) {
+            if (TVNFileCache::Settled(file.Identity, wallClockNs()))
+                file.HasContent = readWhole(nativeName, file.Identity, file.Content);
+            else
+                file.ContentDue = true;
+        }
     }
     return FServer->FileCache().Keep(fileName, std::move(file));
 }
@@ -127,6 +132,9 @@ void TVNHttpConnection::SendDocument()
         return;
     }
     const TVNServedFile* known = FServer->FileCache().Find(fileName, st);
+    // A file that was too fresh to keep in memory is looked at again once it has settled.
+    if (known && known->ContentDue && TVNFileCache::Settled(known->Identity, wallClockNs()))
+        known = nullptr;
     const TVNServedFile& file = known ? *known : DescribeFile(fileName, nativeName, st);
     if (file.Verdict != TVNServedFile::TVerdict::Serve) {
         AnswerStatus(file.Verdict == TVNServedFile::TVerdict::Hidden ? 404 : 403);
