@@ -33,7 +33,7 @@ ln -s "$build/program/lib" "$work/lib"
 mkdir -p "$work/apps" "$work/vcls" "$work/publics" "$work/dist"
 for i in $(seq 1 64); do printf '.rule%02d { margin: 0 0 %dpx 0; padding: 1px 2px 3px 4px; }\n' "$i" "$i"; done \
   | head -c 4096 >"$work/dist/small.css"
-head -c 262144 "$build/program/dist/vue.js" >"$work/dist/large.js"
+(yes "function f(a) { return a + 1; } // large static file" || true) | head -c 262144 >"$work/dist/large.js"
 # Let the files settle, as deployed files have (files changed within the last seconds are read
 # from disk on every request).
 touch -d '-1 hour' "$work/dist/small.css" "$work/dist/large.js"

@@ -323,8 +323,9 @@ void TVNHttpConnection::Pump()
                 if (FInPos == FIn.size())
                     break;
                 // A client that sends requests and does not read the answers gets no more of
-                // them until the earlier ones drain; its input then waits in the socket.
-                if (FSocket->BytesToWrite() > vnMaxUnsentBytes())
+                // them until the earlier ones drain; its input then waits in the socket. A file
+                // being sent holds a descriptor: the next request waits for it to go out.
+                if (FSocket->BytesToWrite() > vnMaxUnsentBytes() || FSocket->FilesToWrite() > 0)
                     break;
                 if (!FParser) {
                     FParser.emplace();

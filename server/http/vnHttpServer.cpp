@@ -95,6 +95,8 @@ TVNHttpServer::~TVNHttpServer()
     FConnections.clear();
     for (TVNHttpConnection* connection : open)
         delete connection;
+    // Closed ones waiting for their deferred deletion go too, before the epoll set they were in.
+    qDeleteAll(findChildren<TVNHttpConnection*>(Qt::FindDirectChildrenOnly));
 }
 
 bool TVNHttpServer::Start(quint16 port)

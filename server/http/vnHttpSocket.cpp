@@ -77,6 +77,7 @@ void TVNHttpSocket::DropOutput()
             ::close(segment.FileFd);
     FOut.clear();
     FQueued = 0;
+    FQueuedFiles = 0;
 }
 
 qint64 TVNHttpSocket::Read(char* dest, qint64 maxLen)
@@ -155,6 +156,7 @@ void TVNHttpSocket::WriteFile(int fileFd, qint64 offset, qint64 length)
     segment.FileLeft = length;
     FOut.push_back(std::move(segment));
     FQueued += length;
+    ++FQueuedFiles;
     if (wasEmpty && !FInEvent)
         Flush();
 }
@@ -201,6 +203,7 @@ bool TVNHttpSocket::Flush()
             segment.FileLeft -= n;
             if (segment.FileLeft == 0) {
                 ::close(segment.FileFd);
+                --FQueuedFiles;
                 FOut.pop_front();
             }
         }

@@ -58,6 +58,7 @@ public:
     // sent. A file that turns out shorter loses the connection (its promised length cannot be kept).
     void WriteFile(int fileFd, qint64 offset, qint64 length);
     qint64 BytesToWrite() const { return FQueued; }
+    int FilesToWrite() const { return FQueuedFiles; }  // file ranges queued, each holding a descriptor
 
     void ShutdownWrite();
     // Closes at once; queued output is dropped.
@@ -99,6 +100,7 @@ private:
     bool FInEvent = false;
     std::deque<TSegment> FOut;
     qint64 FQueued = 0;
+    int FQueuedFiles = 0;
     QString FPeerAddress;
     quint16 FPeerPort = 0;
 };
