@@ -15,6 +15,7 @@ struct TVNHttpLimits
     int MaxUnsentKb = 4096;        // "max_unsent_kb": queued output before the next request waits (channels drop)
     int MaxPostKb = 1024;          // "max_post_kb": bodies of interactions, path messages and direct calls
     int MaxInflightMb = 256;       // "max_inflight_mb": accepted bodies held across all connections
+    int ListenBacklog = 1024;      // "listen_backlog": connections the kernel queues until they are accepted
 };
 
 struct TVNSettings

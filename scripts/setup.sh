@@ -10,7 +10,7 @@ packages=(
   libboost-dev nlohmann-json3-dev libssl-dev libsqlite3-dev libpq-dev
   libgtest-dev libgmock-dev
   postgresql chromium fonts-noto-cjk
-  wrk nginx-light
+  wrk nginx-light  # bench/static: the load generator and the ceiling it is measured against
 )
 
 missing=()

@@ -5,9 +5,7 @@
 #include "vnHttpServer.h"
 #include "vnLog.h"
 
-#include <QHostAddress>
 #include <QIODevice>
-#include <QTcpSocket>
 #include <QTimer>
 
 #include <boost/beast/core/string.hpp>
@@ -35,6 +33,8 @@ constexpr size_t kMaxBuffered = 256 * 1024;
 constexpr qint64 kWholeBodyLimit = 64 * 1024;
 // Input capacity an idle connection may keep.
 constexpr size_t kIdleBufferCapacity = 16 * 1024;
+// Input is read from the socket in pieces of this size.
+constexpr size_t kReadChunk = 64 * 1024;
 // A body nobody wants is read and dropped up to this size; a larger one closes the connection.
 constexpr qint64 kMaxDiscardBody = 1024 * 1024;
 // A closing connection waits this long for the peer to take the answer and hang up.
@@ -84,21 +84,11 @@ void appendNumber(QByteArray& out, qint64 n)
 
 } // namespace
 
-TVNHttpConnection::TVNHttpConnection(QTcpSocket* socket, TVNHttpServer* server)
+TVNHttpConnection::TVNHttpConnection(int socketDescriptor, TVNHttpServer* server)
     : QObject(server)
     , FServer(server)
-    , FSocket(socket)
+    , FSocket(std::make_unique<TVNHttpSocket>(socketDescriptor, server->Poller(), static_cast<TVNHttpSocketOwner*>(this), this))
 {
-    FSocket->setParent(this);
-    FSocket->setReadBufferSize(qint64(kMaxBuffered));
-    FSocket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-    connect(FSocket, &QTcpSocket::readyRead, this, &TVNHttpConnection::OnReadyRead);
-    connect(FSocket, &QTcpSocket::bytesWritten, this, &TVNHttpConnection::OnBytesWritten);
-    connect(FSocket, &QTcpSocket::disconnected, this, &TVNHttpConnection::OnDisconnected);
-    connect(FSocket, &QTcpSocket::errorOccurred, this, [this] {
-        if (FSocket->state() == QAbstractSocket::UnconnectedState)
-            Closed();
-    });
     FIn.reserve(4096);
     Touch();
     FLastDrainMs = FLastActivityMs;
@@ -156,6 +146,15 @@ QString TVNHttpConnection::RequestHeader(const char* name) const
     return it == fields.end() ? QString() : toQString(it->value());
 }
 
+QByteArray TVNHttpConnection::RequestHeaderBytes(const char* name) const
+{
+    if (!FParser)
+        return QByteArray();
+    const auto& fields = FParser->get();
+    const auto it = fields.find(boost::beast::string_view(name));
+    return it == fields.end() ? QByteArray() : QByteArray(it->value().data(), int(it->value().size()));
+}
+
 QString TVNHttpConnection::RequestUserAgent() const
 {
     return RequestHeader("User-Agent");
@@ -207,12 +206,12 @@ QStringList TVNHttpConnection::RequestHeaderLines() const
 
 QString TVNHttpConnection::GetPeerAddr() const
 {
-    return FSocket->peerAddress().toString();
+    return FSocket->PeerAddress();
 }
 
 quint16 TVNHttpConnection::GetPeerPort() const
 {
-    return FSocket->peerPort();
+    return FSocket->PeerPort();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -223,39 +222,78 @@ void TVNHttpConnection::Touch()
     FLastActivityMs = FServer->NowMs();
 }
 
-void TVNHttpConnection::OnReadyRead()
+void TVNHttpConnection::OnSocketReadable()
 {
     TBusy busy(this);
     if (FClosing) {
-        // Closing: whatever the peer still sends is dropped.
-        char scratch[4096];
-        while (FSocket->read(scratch, sizeof scratch) > 0) {
+        // Closing: whatever the peer still sends is dropped; once it has hung up too, and
+        // everything was sent, there is nothing left to wait for.
+        char scratch[16384];
+        while (FSocket->Read(scratch, sizeof scratch) > 0) {
         }
+        if (!FClosed && FSocket->AtEnd() && FSocket->BytesToWrite() == 0 && FWriteShut)
+            Abort();
         return;
     }
     Pump();
 }
 
-void TVNHttpConnection::ReadSocket()
+// Reads what the socket has, up to the input bound; true when anything came.
+bool TVNHttpConnection::ReadSocket()
 {
-    const size_t unparsed = FIn.size() - FInPos;
-    if (unparsed >= kMaxBuffered)
-        return;
-    const qint64 available = FSocket->bytesAvailable();
-    if (available <= 0)
-        return;
+    size_t unparsed = FIn.size() - FInPos;
+    if (unparsed >= kMaxBuffered || !FSocket->MayHaveInput())
+        return false;
     if (FInPos > 0) {
         FIn.erase(0, FInPos);
         FInPos = 0;
     }
-    const qint64 want = qMin(available, qint64(kMaxBuffered - unparsed));
-    const size_t old = FIn.size();
-    FIn.resize(old + size_t(want));
-    const qint64 got = FSocket->read(&FIn[old], want);
-    FIn.resize(old + size_t(qMax<qint64>(got, 0)));
-    Touch();
-    if (got > 0 && FPhase == TPhase::Header && FHeadStartMs < 0)
-        FHeadStartMs = FLastActivityMs;
+    bool got = false;
+    char chunk[kReadChunk];
+    while (unparsed < kMaxBuffered) {
+        const qint64 n = FSocket->Read(chunk, qMin<qint64>(qint64(sizeof chunk), qint64(kMaxBuffered - unparsed)));
+        if (n <= 0)
+            break;
+        FIn.append(chunk, size_t(n));
+        unparsed += size_t(n);
+        got = true;
+        if (!FSocket->MayHaveInput())
+            break;
+    }
+    if (got) {
+        Touch();
+        if (FPhase == TPhase::Header && FHeadStartMs < 0)
+            FHeadStartMs = FLastActivityMs;
+    }
+    return got;
+}
+
+// The peer sends nothing more. What it sent is answered; then the connection goes. A request
+// that can no longer be completed, or an answer its handler keeps (an event channel), ends now.
+void TVNHttpConnection::PeerFinished()
+{
+    if (FClosing || FClosed)
+        return;
+    switch (FPhase) {
+    case TPhase::Header:
+        if (FSocket->BytesToWrite() > 0) {
+            // Answers still going out; requests read ahead wait for them (and come back here).
+            if (FInPos == FIn.size() && !FParser)
+                LingeringClose();
+            return;
+        }
+        Abort();  // nothing more to answer, or half a request that can never be completed
+        return;
+    case TPhase::WholeBody:
+    case TPhase::Body:
+        if (FBodyLeft > 0)
+            Abort();
+        return;
+    case TPhase::Done:
+        if (FAnswer == TAnswerState::None)
+            Abort();
+        return;  // a streamed answer goes on; its end comes back through Pump
+    }
 }
 
 // The one place where input moves forward. Hooks and answers may call back into it; such calls
@@ -268,11 +306,13 @@ void TVNHttpConnection::Pump()
     }
     TBusy busy(this);
     FPumping = true;
+    bool progress = false;
     do {
         FPumpAgain = false;
         if (FClosing)
             break;
         ReadSocket();
+        const size_t unparsedBefore = FIn.size() - FInPos;
         while (!FClosing) {
             if (FAnswer == TAnswerState::Complete && !FKeepAlive) {
                 // Nothing more to read for a connection that closes: the close drains the rest.
@@ -283,8 +323,9 @@ void TVNHttpConnection::Pump()
                 if (FInPos == FIn.size())
                     break;
                 // A client that sends requests and does not read the answers gets no more of
-                // them until the earlier ones drain; its input then waits in the socket.
-                if (FSocket->bytesToWrite() > vnMaxUnsentBytes())
+                // them until the earlier ones drain; its input then waits in the socket. A file
+                // being sent holds a descriptor: the next request waits for it to go out.
+                if (FSocket->BytesToWrite() > vnMaxUnsentBytes() || FSocket->FilesToWrite() > 0)
                     break;
                 if (!FParser) {
                     FParser.emplace();
@@ -343,14 +384,18 @@ void TVNHttpConnection::Pump()
                 break;
             FinishRequest();
         }
+        // Input was taken: more may wait in the socket that the buffer had no room for.
+        progress = FIn.size() - FInPos < unparsedBefore;
         if (FInPos == FIn.size()) {
             FIn.clear();
             FInPos = 0;
             if (FIn.capacity() > kIdleBufferCapacity)
                 FIn.shrink_to_fit();  // a large body passed: an idle connection keeps little
         }
-    } while (FPumpAgain && !FClosing);
+    } while ((FPumpAgain || (progress && FSocket->MayHaveInput())) && !FClosing);
     FPumping = false;
+    if (FSocket->AtEnd())
+        PeerFinished();
 }
 
 void TVNHttpConnection::BeginRequest()
@@ -661,8 +706,8 @@ bool TVNHttpConnection::Answerable() const
 
 void TVNHttpConnection::Write(const QByteArray& bytes)
 {
-    const bool wasDrained = FSocket->bytesToWrite() == 0;
-    FSocket->write(bytes);
+    const bool wasDrained = FSocket->BytesToWrite() == 0;
+    FSocket->Write(bytes);
     Touch();
     if (wasDrained)
         FLastDrainMs = FLastActivityMs;
@@ -784,13 +829,14 @@ bool TVNHttpConnection::SendRaw(const QByteArray& bytes)
 {
     if (FClosing || FClosed)
         return false;
-    const qint64 queued = FSocket->bytesToWrite();
+    const qint64 queued = FSocket->BytesToWrite();
     if (queued > 0 && queued + bytes.size() > vnMaxUnsentBytes()) {
         vnDebugMsg(QStringLiteral(" -> HTTP connection dropped: its client does not take what is sent"));
         Abort();
         return false;
     }
-    if (FSocket->write(bytes) != bytes.size())
+    FSocket->Write(bytes);
+    if (!FSocket->IsOpen())
         return false;
     Touch();
     if (queued == 0)
@@ -800,7 +846,7 @@ bool TVNHttpConnection::SendRaw(const QByteArray& bytes)
 
 void TVNHttpConnection::ProbeWhenIdle(int idleSec)
 {
-    const int fd = int(FSocket->socketDescriptor());
+    const int fd = FSocket->Descriptor();
     if (fd < 0)
         return;
     const int on = 1;
@@ -851,36 +897,43 @@ void TVNHttpConnection::LingeringClose()
         return;
     FClosing = true;
     FStream.reset();
-    if (FSocket->bytesToWrite() == 0)
+    if (FSocket->BytesToWrite() == 0)
         ShutdownWrite();
     QTimer::singleShot(kCloseCapMs, this, &TVNHttpConnection::Abort);
 }
 
 void TVNHttpConnection::ShutdownWrite()
 {
-    if (FClosed)
+    if (FClosed || FWriteShut)
         return;
-    ::shutdown(int(FSocket->socketDescriptor()), SHUT_WR);
+    FWriteShut = true;
+    FSocket->ShutdownWrite();
+    if (FSocket->AtEnd()) {
+        Abort();  // the peer has hung up already: nothing to wait for
+        return;
+    }
     QTimer::singleShot(kLingerMs, this, &TVNHttpConnection::Abort);
 }
 
-void TVNHttpConnection::OnBytesWritten()
+void TVNHttpConnection::OnSocketWritten()
 {
     TBusy busy(this);
     Touch();
     FLastDrainMs = FLastActivityMs;
     if (FClosing) {
-        if (!FClosed && FSocket->bytesToWrite() == 0)
+        if (!FClosed && FSocket->BytesToWrite() == 0)
             ShutdownWrite();
         return;
     }
     if (FAnswer == TAnswerState::Streaming)
         StreamMore();
-    else if (FPhase == TPhase::Header && FSocket->bytesToWrite() <= vnMaxUnsentBytes())
+    else if (FPhase == TPhase::Header && FSocket->BytesToWrite() <= vnMaxUnsentBytes())
         Pump();  // requests held back until the answers drained may go on
+    else if (FSocket->AtEnd())
+        PeerFinished();
 }
 
-void TVNHttpConnection::OnDisconnected()
+void TVNHttpConnection::OnSocketLost()
 {
     TBusy busy(this);
     Closed();
@@ -890,7 +943,7 @@ void TVNHttpConnection::Abort()
 {
     if (FClosed)
         return;
-    FSocket->abort();
+    FSocket->Close();
     Closed();
 }
 
@@ -901,6 +954,7 @@ void TVNHttpConnection::Closed()
     FClosed = true;
     FClosing = true;
     FStream.reset();
+    FSocket->Close();  // the descriptor goes now, not with the object
     ReleaseBody();
     FServer->ConnectionClosed(this);
     // Code of this connection may still be on the stack (a handler that let the event loop
@@ -916,7 +970,7 @@ void TVNHttpConnection::CheckIdle(qint64 nowMs, qint64 idleLimitMs, qint64 trans
     if (FClosed || FClosing)
         return;  // a closing connection has its own short deadline
     // Output that the client does not take at all for the idle limit: it is not reading.
-    if (FSocket->bytesToWrite() > 0) {
+    if (FSocket->BytesToWrite() > 0) {
         if (nowMs - FLastDrainMs > idleLimitMs)
             Abort();
         return;

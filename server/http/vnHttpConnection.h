@@ -4,6 +4,7 @@
 #pragma once
 
 #include "vnHttpDocPath.h"
+#include "vnHttpSocket.h"
 #include "vnHttpTypes.h"
 
 #include <QByteArray>
@@ -19,15 +20,17 @@
 #include <string>
 
 class QIODevice;
-class QTcpSocket;
 class TVNHttpServer;
+struct TVNServedFile;
+struct stat;
 
-class TVNHttpConnection : public QObject
+class TVNHttpConnection : public QObject, private TVNHttpSocketOwner
 {
     Q_OBJECT
 
 public:
-    TVNHttpConnection(QTcpSocket* socket, TVNHttpServer* server);
+    // Takes over an accepted socket descriptor.
+    TVNHttpConnection(int socketDescriptor, TVNHttpServer* server);
     ~TVNHttpConnection() override;
 
     // --- fields kept here by the request handlers ---
@@ -49,6 +52,7 @@ public:
     QString RequestCookies() const;
     QString RequestContentType() const;
     QString RequestHeader(const char* name) const; // any header value, empty when missing
+    QByteArray RequestHeaderBytes(const char* name) const; // the same as sent
     QStringList RequestHeaderLines() const;        // raw "Name: value" lines
     QString GetPeerAddr() const;
     quint16 GetPeerPort() const;
@@ -106,7 +110,7 @@ public:
     bool ReserveBody(qint64 bytes);
 
     TVNHttpServer* Server() const { return FServer; }
-    QTcpSocket* Socket() const { return FSocket; }
+    TVNHttpSocket* Socket() const { return FSocket.get(); }
 
     // Used by the listener.
     void Abort();
@@ -133,11 +137,12 @@ private:
     enum class TBodyMode { Discard, Accept, Collect };
     enum class TAnswerState { None, Streaming, Complete };
 
-    void OnReadyRead();
-    void OnBytesWritten();
-    void OnDisconnected();
+    void OnSocketReadable() override;
+    void OnSocketWritten() override;
+    void OnSocketLost() override;
     void Pump();
-    void ReadSocket();
+    bool ReadSocket();
+    void PeerFinished();
     void BeginRequest();
     void Dispatch();
     void SendContinue();
@@ -164,11 +169,12 @@ private:
 
     // Static files (vnHttpStatic.cpp).
     void SendDocument();
+    const TVNServedFile& DescribeFile(const QString& fileName, const QByteArray& nativeName, const struct stat& st);
     void SendStream(std::unique_ptr<QIODevice> stream, const QByteArray& head, qint64 length);
     void StreamMore();
 
     TVNHttpServer* FServer;
-    QTcpSocket* FSocket;
+    std::unique_ptr<TVNHttpSocket> FSocket;
 
     std::string FIn;   // received bytes; FInPos is where parsing stands
     size_t FInPos = 0;
@@ -185,6 +191,7 @@ private:
     bool FClosed = false;
     bool FIsHead = false;
     bool FInDocumentHook = false;
+    bool FWriteShut = false;  // the sending side is shut (closing)
 
     // Facts of the current request.
     QByteArray FMethod;

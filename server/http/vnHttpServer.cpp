@@ -2,6 +2,7 @@
 
 #include "vnHttpConnection.h"
 #include "vnHttpLimits.h"
+#include "vnHttpPoller.h"
 #include "vnGlobals.h"
 #include "vnLog.h"
 
@@ -11,15 +12,15 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <functional>
 #include <memory>
 
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
-// Connections not yet accepted while the main thread is busy.
-constexpr int kListenBacklog = 5;
 // Idle limits are checked this often at most; the limits themselves are minutes to a day.
 constexpr int kSweepIntervalMs = 15000;
 constexpr int kMinSweepIntervalMs = 100;
@@ -48,15 +49,28 @@ QString withTrailingSlash(QString path)
     return path;
 }
 
+// Qt's listener, but each accepted descriptor is handed on as it is: the client sockets live in
+// the listener's epoll set, not in Qt's dispatcher. Qt accepts in a loop until nothing is
+// pending, so a burst is taken in one turn.
+class TVNListenSocket : public QTcpServer
+{
+public:
+    explicit TVNListenSocket(QObject* parent) : QTcpServer(parent) {}
+    std::function<void(int)> OnAccepted;
+
+protected:
+    void incomingConnection(qintptr socketDescriptor) override { OnAccepted(int(socketDescriptor)); }
+};
+
 } // namespace
 
 TVNHttpServer::TVNHttpServer(QObject* parent)
     : QObject(parent)
-    , FListener(new QTcpServer(this))
+    , FListener(new TVNListenSocket(this))
+    , FPoller(new TVNPoller(this))
 {
     FClock.start();
-    FListener->setListenBacklogSize(kListenBacklog);
-    connect(FListener, &QTcpServer::newConnection, this, &TVNHttpServer::OnNewConnection);
+    static_cast<TVNListenSocket*>(FListener)->OnAccepted = [this](int fd) { Accepted(fd); };
     connect(FListener, &QTcpServer::acceptError, this, &TVNHttpServer::OnAcceptError);
     FResumeTimer.setSingleShot(true);
     FResumeTimer.setInterval(kAcceptRetryMs);
@@ -81,6 +95,8 @@ TVNHttpServer::~TVNHttpServer()
     FConnections.clear();
     for (TVNHttpConnection* connection : open)
         delete connection;
+    // Closed ones waiting for their deferred deletion go too, before the epoll set they were in.
+    qDeleteAll(findChildren<TVNHttpConnection*>(Qt::FindDirectChildrenOnly));
 }
 
 bool TVNHttpServer::Start(quint16 port)
@@ -88,7 +104,14 @@ bool TVNHttpServer::Start(quint16 port)
     if (FListener->isListening())
         FListener->close();
     FError.clear();
+    FFileCache.Clear();  // the filters and settings may have changed while stopped
+    if (!FPoller->IsValid()) {
+        FError = QStringLiteral("no epoll set for the client connections");
+        return false;
+    }
     raiseDescriptorLimit();
+    // The kernel holds at most net.core.somaxconn of them, whatever is asked.
+    FListener->setListenBacklogSize(qMax(1, gSettings.Http.ListenBacklog));
     // QTcpServer sets SO_REUSEADDR (a restart is not held up by TIME_WAIT); on Linux that still
     // refuses a second listener on the same port, so the port stays ours alone.
     if (!FListener->listen(QHostAddress::AnyIPv4, port)) {
@@ -122,6 +145,7 @@ quint16 TVNHttpServer::ServerPort() const
 void TVNHttpServer::SetDocRoot(const QString& root)
 {
     FDocRoot = withTrailingSlash(root);
+    FFileCache.Clear();
     FCanonicalRoot.clear();
     FCanonicalRootNative.clear();
 }
@@ -145,16 +169,19 @@ QByteArray TVNHttpServer::CanonicalDocRootNative() const
     return FCanonicalRootNative;
 }
 
-void TVNHttpServer::OnNewConnection()
+void TVNHttpServer::Accepted(int socketDescriptor)
 {
-    while (QTcpSocket* socket = FListener->nextPendingConnection()) {
-        if (FConnections.size() >= gSettings.Http.MaxConnections) {
-            Refuse(socket);
-            continue;
-        }
-        auto* connection = new TVNHttpConnection(socket, this);
-        FConnections.insert(connection);
+    if (FConnections.size() >= gSettings.Http.MaxConnections) {
+        Refuse(socketDescriptor);
+        return;
     }
+    auto* connection = new TVNHttpConnection(socketDescriptor, this);
+    if (!connection->Socket()->Watched()) {
+        vnDebugMsg(QStringLiteral(" -> HTTP connection refused: the epoll set takes no more descriptors"));
+        delete connection;
+        return;
+    }
+    FConnections.insert(connection);
 }
 
 // Qt stops accepting when accept() fails for want of descriptors (or other resources) and
@@ -169,12 +196,16 @@ void TVNHttpServer::OnAcceptError()
 // Past the connection cap: a short 503 with Retry-After, then the socket goes. The request is
 // not read; the sending side is shut first and the input drained for a moment, so that the
 // client sees the answer rather than a reset.
-void TVNHttpServer::Refuse(QTcpSocket* socket)
+void TVNHttpServer::Refuse(int socketDescriptor)
 {
-    socket->setParent(this);
     if (FRefusing >= kMaxRefusing) {
-        socket->abort();
-        socket->deleteLater();
+        ::close(socketDescriptor);
+        return;
+    }
+    auto* socket = new QTcpSocket(this);
+    if (!socket->setSocketDescriptor(socketDescriptor)) {
+        ::close(socketDescriptor);
+        delete socket;
         return;
     }
     ++FRefusing;

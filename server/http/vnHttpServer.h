@@ -2,6 +2,7 @@
 // request hooks of the main window and the settings of static file serving.
 #pragma once
 
+#include "vnHttpFileCache.h"
 #include "vnHttpMime.h"
 #include "vnHttpTypes.h"
 
@@ -12,8 +13,8 @@
 #include <QTimer>
 
 class QTcpServer;
-class QTcpSocket;
 class TVNHttpConnection;
+class TVNPoller;
 
 class TVNHttpServer : public QObject
 {
@@ -37,6 +38,7 @@ public:
     QString DocRoot() const { return FDocRoot; }
     QString DefaultDoc() const { return FDefaultDoc; }
     void SetDefaultDoc(const QString& name) { FDefaultDoc = name; }
+    // Set up before Start: static file serving keeps each file's type until the file changes.
     TVNMimeTypes& MimeTypes() { return FMimeTypes; }
     const TVNMimeTypes& MimeTypes() const { return FMimeTypes; }
 
@@ -75,21 +77,25 @@ public:
     QString CanonicalDocRoot() const;
     QByteArray CanonicalDocRootNative() const; // the same in file-system bytes, ending in "/"
     void ConnectionClosed(TVNHttpConnection* connection);
+    TVNPoller* Poller() const { return FPoller; }
+    TVNFileCache& FileCache() { return FFileCache; }
 
 private:
-    void OnNewConnection();
+    void Accepted(int socketDescriptor);
     void OnAcceptError();
-    void Refuse(QTcpSocket* socket);
+    void Refuse(int socketDescriptor);
     void SweepIdle();
     void UpdateSweepInterval();
 
     QTcpServer* FListener;
+    TVNPoller* FPoller;
     QSet<TVNHttpConnection*> FConnections;
     QString FDocRoot;
     mutable QString FCanonicalRoot;
     mutable QByteArray FCanonicalRootNative;
     QString FDefaultDoc = QStringLiteral("index.html");
     TVNMimeTypes FMimeTypes;
+    TVNFileCache FFileCache;
     QString FError;
     int FKeepAliveTimeSec = 86400;
     int FKeepAliveTimeXferSec = 1800;

@@ -134,8 +134,9 @@ TEST_F(Config, ValuesAreApplied)
 TEST_F(Config, HttpBoundsAreReadAndBadOnesKeepTheirDefaults)
 {
     Apply(R"({"port": 8092, "max_connections": 50, "header_timeout": "7", "keepalive_timeout": 60,
-              "max_unsent_kb": 128, "max_post_kb": 16, "max_inflight_mb": 32})");
+              "max_unsent_kb": 128, "max_post_kb": 16, "max_inflight_mb": 32, "listen_backlog": 2048})");
     EXPECT_EQ(gSettings.Http.MaxConnections, 50);
+    EXPECT_EQ(gSettings.Http.ListenBacklog, 2048);
     EXPECT_EQ(gSettings.Http.HeaderTimeoutSec, 7);
     EXPECT_EQ(gSettings.Http.KeepAliveTimeoutSec, 60);
     EXPECT_EQ(gSettings.Http.MaxUnsentKb, 128);
@@ -145,7 +146,7 @@ TEST_F(Config, HttpBoundsAreReadAndBadOnesKeepTheirDefaults)
     // Out of range or of the wrong kind: reported, the default stays (also over a former value).
     const TConfigResult r = Apply(R"({"port": 8092, "max_connections": 0, "header_timeout": "soon",
                                       "keepalive_timeout": -1, "max_unsent_kb": 1, "max_post_kb": 4194304,
-                                      "max_inflight_mb": [1]})");
+                                      "max_inflight_mb": [1], "listen_backlog": 0})");
     const TVNHttpLimits defaults;
     EXPECT_EQ(gSettings.Http.MaxConnections, defaults.MaxConnections);
     EXPECT_EQ(gSettings.Http.HeaderTimeoutSec, defaults.HeaderTimeoutSec);
@@ -153,8 +154,9 @@ TEST_F(Config, HttpBoundsAreReadAndBadOnesKeepTheirDefaults)
     EXPECT_EQ(gSettings.Http.MaxUnsentKb, defaults.MaxUnsentKb);
     EXPECT_EQ(gSettings.Http.MaxPostKb, defaults.MaxPostKb);
     EXPECT_EQ(gSettings.Http.MaxInflightMb, defaults.MaxInflightMb);
+    EXPECT_EQ(gSettings.Http.ListenBacklog, defaults.ListenBacklog);
     for (const char* key : {"max_connections", "header_timeout", "keepalive_timeout", "max_unsent_kb",
-                            "max_post_kb", "max_inflight_mb"})
+                            "max_post_kb", "max_inflight_mb", "listen_backlog"})
         EXPECT_TRUE(r.problems.join(QLatin1Char('\n')).contains(QLatin1String(key))) << key;
 }
 

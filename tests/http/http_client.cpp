@@ -151,6 +151,12 @@ QByteArray TTestClient::ReadSome()
     return out;
 }
 
+void TTestClient::ShutdownSending()
+{
+    if (FFd >= 0)
+        ::shutdown(FFd, SHUT_WR);
+}
+
 bool TTestClient::WaitClosed(int timeoutMs)
 {
     timeval tv{timeoutMs / 1000, (timeoutMs % 1000) * 1000};

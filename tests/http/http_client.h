@@ -38,6 +38,8 @@ public:
     THttpReply Read(bool headRequest = false);
     // True when the server closes the connection (end of stream or reset) within the time.
     bool WaitClosed(int timeoutMs = 3000);
+    // Ends the sending side only (the server sees the end of input, answers can still come).
+    void ShutdownSending();
     void Close();
     // What has arrived beyond the responses read so far (waits for at least one piece).
     QByteArray ReadSome();

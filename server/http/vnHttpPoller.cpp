@@ -1,0 +1,87 @@
+#include "vnHttpPoller.h"
+
+#include <QSocketNotifier>
+
+#include <sys/epoll.h>
+#include <unistd.h>
+
+#include <cstdint>
+
+namespace {
+
+// Events taken per loop turn; more wait for the next turn, so timers and posted events keep
+// their share under load.
+constexpr int kBatch = 256;
+
+std::uint64_t token(int fd, unsigned generation)
+{
+    return (std::uint64_t(generation) << 32) | std::uint32_t(fd);
+}
+
+} // namespace
+
+TVNPoller::TVNPoller(QObject* parent)
+    : QObject(parent)
+{
+    FEpoll = ::epoll_create1(EPOLL_CLOEXEC);
+    if (FEpoll < 0)
+        return;
+    FNotifier = new QSocketNotifier(FEpoll, QSocketNotifier::Read, this);
+    connect(FNotifier, &QSocketNotifier::activated, this, &TVNPoller::Dispatch);
+}
+
+TVNPoller::~TVNPoller()
+{
+    delete FNotifier;
+    if (FEpoll >= 0)
+        ::close(FEpoll);
+}
+
+bool TVNPoller::Add(int fd, TVNPollClient* client)
+{
+    if (FEpoll < 0 || fd < 0)
+        return false;
+    if (size_t(fd) >= FSlots.size())
+        FSlots.resize(size_t(fd) + 1 + size_t(fd) / 2);
+    TSlot& slot = FSlots[size_t(fd)];
+    slot.Client = client;
+    ++slot.Generation;
+    epoll_event event{};
+    event.events = EPOLLIN | EPOLLOUT | EPOLLRDHUP | EPOLLET;
+    event.data.u64 = token(fd, slot.Generation);
+    if (::epoll_ctl(FEpoll, EPOLL_CTL_ADD, fd, &event) != 0) {
+        slot.Client = nullptr;
+        return false;
+    }
+    return true;
+}
+
+void TVNPoller::Remove(int fd)
+{
+    if (fd < 0 || size_t(fd) >= FSlots.size() || !FSlots[size_t(fd)].Client)
+        return;
+    TSlot& slot = FSlots[size_t(fd)];
+    slot.Client = nullptr;
+    ++slot.Generation;
+    ::epoll_ctl(FEpoll, EPOLL_CTL_DEL, fd, nullptr);
+}
+
+// A client's handler may run the event loop (module code that pumps messages) and so come back
+// here, or close and remove other clients of the same batch: each event is looked up again by
+// descriptor and generation just before it is delivered.
+void TVNPoller::Dispatch()
+{
+    epoll_event events[kBatch];
+    const int n = ::epoll_wait(FEpoll, events, kBatch, 0);
+    for (int i = 0; i < n; ++i) {
+        const std::uint64_t t = events[i].data.u64;
+        const size_t fd = size_t(std::uint32_t(t));
+        const unsigned generation = unsigned(t >> 32);
+        if (fd >= FSlots.size())
+            continue;
+        TVNPollClient* client = FSlots[fd].Client;
+        if (!client || FSlots[fd].Generation != generation)
+            continue;
+        client->OnPollEvents(events[i].events);
+    }
+}
