@@ -12,14 +12,14 @@ TButton* button(TComponent* ACtrl)
     return control;
 }
 
-TVNState state(const TButton* AButton)
+template <class TWriter>
+void describe(const TButton* AButton, TWriter& AOut)
 {
     TVNStyleOptions options;
     options.PlainColor = clBtnFace;  // the default colour keeps Element UI's own button face
     options.PlainFontColor = clWindowText;
-    TVNState entries = vnControlState(AButton, options);
-    entries << TVNStateEntry{vnKey(AButton, "cap"), vnJsText(AButton->Caption())};
-    return entries;
+    AOut.Control(AButton, options);
+    AOut.Text("cap", AButton->Caption());
 }
 
 } // namespace
@@ -51,17 +51,26 @@ VORNA_EXPORT QString vnGetHead(TComponent* ACtrl)
 
 VORNA_EXPORT QString vnGetData(TComponent* ACtrl)
 {
-    return vnDataText(state(button(ACtrl)));
+    const TButton* control = button(ACtrl);
+    std::vector<std::string> lines;
+    TVNStateWriter out(control, lines, TVNStateWriter::TShape::DataEntries);
+    describe(control, out);
+    return vnLinesText(lines);
 }
 
 VORNA_EXPORT QString vnGetAction(TComponent* ACtrl)
 {
-    return vnActionText(state(button(ACtrl)));
+    const TButton* control = button(ACtrl);
+    TVNStateText out(control);
+    describe(control, out);
+    return vnActionText(out.State());
 }
 
 VORNA_EXPORT void vnAppendAction(TComponent* ACtrl, std::vector<std::string>& ALines)
 {
-    vnAppendActionLines(state(button(ACtrl)), ALines);
+    const TButton* control = button(ACtrl);
+    TVNStateWriter out(control, ALines);
+    describe(control, out);
 }
 
 VORNA_EXPORT QString vnGetEvent(TComponent* ACtrl, const QString& AData)

@@ -19,16 +19,16 @@ bool takesText(const TComboBox* ABox)
     return ABox->Style() == csDropDown || ABox->Style() == csSimple;
 }
 
-TVNState state(const TComboBox* ABox)
+template <class TWriter>
+void describe(const TComboBox* ABox, TWriter& AOut)
 {
     TVNStyleOptions options;
     options.PlainColor = clWindow;
-    TVNState entries = vnControlState(ABox, options);
-    entries << TVNStateEntry{vnKey(ABox, "val"), vnJsText(ABox->Text())}
-            << TVNStateEntry{vnKey(ABox, "items"), vnJsTextArray(ABox->Items())}
-            << TVNStateEntry{vnKey(ABox, "idx"), QString::number(ABox->ItemIndex())}
-            << TVNStateEntry{vnKey(ABox, "tip"), vnJsText(ABox->TextHint())};
-    return entries;
+    AOut.Control(ABox, options);
+    AOut.Text("val", ABox->Text());
+    AOut.TextArray("items", ABox->Items());
+    AOut.Int("idx", ABox->ItemIndex());
+    AOut.Text("tip", ABox->TextHint());
 }
 
 } // namespace
@@ -61,17 +61,26 @@ VORNA_EXPORT QString vnGetHead(TComponent* ACtrl)
 
 VORNA_EXPORT QString vnGetData(TComponent* ACtrl)
 {
-    return vnDataText(state(comboBox(ACtrl)));
+    const TComboBox* control = comboBox(ACtrl);
+    std::vector<std::string> lines;
+    TVNStateWriter out(control, lines, TVNStateWriter::TShape::DataEntries);
+    describe(control, out);
+    return vnLinesText(lines);
 }
 
 VORNA_EXPORT QString vnGetAction(TComponent* ACtrl)
 {
-    return vnActionText(state(comboBox(ACtrl)));
+    const TComboBox* control = comboBox(ACtrl);
+    TVNStateText out(control);
+    describe(control, out);
+    return vnActionText(out.State());
 }
 
 VORNA_EXPORT void vnAppendAction(TComponent* ACtrl, std::vector<std::string>& ALines)
 {
-    vnAppendActionLines(state(comboBox(ACtrl)), ALines);
+    const TComboBox* control = comboBox(ACtrl);
+    TVNStateWriter out(control, ALines);
+    describe(control, out);
 }
 
 VORNA_EXPORT QString vnGetEvent(TComponent* ACtrl, const QString& AData)

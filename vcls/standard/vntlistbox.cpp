@@ -13,14 +13,14 @@ TListBox* listBox(TComponent* ACtrl)
     return control;
 }
 
-TVNState state(const TListBox* ABox)
+template <class TWriter>
+void describe(const TListBox* ABox, TWriter& AOut)
 {
     TVNStyleOptions options;
-    options.Extra = QStringLiteral("overflow-y:auto;border:1px solid #dcdfe6;border-radius:2px;");
-    TVNState entries = vnControlState(ABox, options);
-    entries << TVNStateEntry{vnKey(ABox, "items"), vnJsTextArray(ABox->Items())}
-            << TVNStateEntry{vnKey(ABox, "idx"), QString::number(ABox->ItemIndex())};
-    return entries;
+    options.Extra = "overflow-y:auto;border:1px solid #dcdfe6;border-radius:2px;";
+    AOut.Control(ABox, options);
+    AOut.TextArray("items", ABox->Items());
+    AOut.Int("idx", ABox->ItemIndex());
 }
 
 } // namespace
@@ -51,7 +51,11 @@ VORNA_EXPORT QString vnGetHead(TComponent* ACtrl)
 
 VORNA_EXPORT QString vnGetData(TComponent* ACtrl)
 {
-    return vnDataText(state(listBox(ACtrl)));
+    const TListBox* control = listBox(ACtrl);
+    std::vector<std::string> lines;
+    TVNStateWriter out(control, lines, TVNStateWriter::TShape::DataEntries);
+    describe(control, out);
+    return vnLinesText(lines);
 }
 
 VORNA_EXPORT QString vnGetMethods(TComponent* ACtrl)
@@ -68,12 +72,17 @@ VORNA_EXPORT QString vnGetMethods(TComponent* ACtrl)
 
 VORNA_EXPORT QString vnGetAction(TComponent* ACtrl)
 {
-    return vnActionText(state(listBox(ACtrl)));
+    const TListBox* control = listBox(ACtrl);
+    TVNStateText out(control);
+    describe(control, out);
+    return vnActionText(out.State());
 }
 
 VORNA_EXPORT void vnAppendAction(TComponent* ACtrl, std::vector<std::string>& ALines)
 {
-    vnAppendActionLines(state(listBox(ACtrl)), ALines);
+    const TListBox* control = listBox(ACtrl);
+    TVNStateWriter out(control, ALines);
+    describe(control, out);
 }
 
 VORNA_EXPORT QString vnGetEvent(TComponent* ACtrl, const QString& AData)

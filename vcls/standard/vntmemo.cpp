@@ -14,15 +14,15 @@ TMemo* memo(TComponent* ACtrl)
     return control;
 }
 
-TVNState state(const TMemo* AMemo)
+template <class TWriter>
+void describe(const TMemo* AMemo, TWriter& AOut)
 {
     TVNStyleOptions options;
     options.PlainColor = clWindow;
-    TVNState entries = vnControlState(AMemo, options);
-    entries << TVNStateEntry{vnKey(AMemo, "val"), vnJsText(AMemo->Text())}
-            << TVNStateEntry{vnKey(AMemo, "ro"), vnJsBool(AMemo->ReadOnly())}
-            << TVNStateEntry{vnKey(AMemo, "tip"), vnJsText(AMemo->TextHint())};
-    return entries;
+    AOut.Control(AMemo, options);
+    AOut.Text("val", AMemo->Text());
+    AOut.Bool("ro", AMemo->ReadOnly());
+    AOut.Text("tip", AMemo->TextHint());
 }
 
 } // namespace
@@ -47,17 +47,26 @@ VORNA_EXPORT QString vnGetHead(TComponent* ACtrl)
 
 VORNA_EXPORT QString vnGetData(TComponent* ACtrl)
 {
-    return vnDataText(state(memo(ACtrl)));
+    const TMemo* control = memo(ACtrl);
+    std::vector<std::string> lines;
+    TVNStateWriter out(control, lines, TVNStateWriter::TShape::DataEntries);
+    describe(control, out);
+    return vnLinesText(lines);
 }
 
 VORNA_EXPORT QString vnGetAction(TComponent* ACtrl)
 {
-    return vnActionText(state(memo(ACtrl)));
+    const TMemo* control = memo(ACtrl);
+    TVNStateText out(control);
+    describe(control, out);
+    return vnActionText(out.State());
 }
 
 VORNA_EXPORT void vnAppendAction(TComponent* ACtrl, std::vector<std::string>& ALines)
 {
-    vnAppendActionLines(state(memo(ACtrl)), ALines);
+    const TMemo* control = memo(ACtrl);
+    TVNStateWriter out(control, ALines);
+    describe(control, out);
 }
 
 VORNA_EXPORT QString vnGetEvent(TComponent* ACtrl, const QString& AData)
