@@ -1,5 +1,7 @@
 #include "vnScriptText.h"
 
+#include <array>
+
 QString vnScriptString(const QString& AText)
 {
     QString out;
@@ -129,24 +131,36 @@ void vnAppendScriptString(std::string& AOut, QStringView AText)
 
 void vnAppendScriptStringUtf8(std::string& AOut, std::string_view AUtf8)
 {
+    // Bytes that may need an escape: the special ASCII characters and 0xE2, the lead byte of
+    // U+2028 and U+2029. Everything else is copied in runs.
+    static constexpr auto kStop = [] {
+        std::array<bool, 256> stop{};
+        for (const unsigned char c : {'\\', '"', '\r', '\n', '<', '['})
+            stop[c] = true;
+        stop[0xE2] = true;
+        return stop;
+    }();
+    const char* const data = AUtf8.data();
     const size_t size = AUtf8.size();
     AOut.reserve(AOut.size() + size + 8);
     size_t runStart = 0;
     for (size_t i = 0; i < size; ++i) {
-        const auto c = static_cast<unsigned char>(AUtf8[i]);
-        if (isSpecial(c)) {
-            AOut.append(AUtf8.data() + runStart, i - runStart);
-            appendSpecial(AOut, c, i + 1 < size && AUtf8[i + 1] == '!');
+        const auto c = static_cast<unsigned char>(data[i]);
+        if (!kStop[c])
+            continue;
+        if (c != 0xE2) {
+            AOut.append(data + runStart, i - runStart);
+            appendSpecial(AOut, c, i + 1 < size && data[i + 1] == '!');
             runStart = i + 1;
-        } else if (c == 0xE2 && i + 2 < size && static_cast<unsigned char>(AUtf8[i + 1]) == 0x80
-                   && (static_cast<unsigned char>(AUtf8[i + 2]) == 0xA8
-                       || static_cast<unsigned char>(AUtf8[i + 2]) == 0xA9)) {
+        } else if (i + 2 < size && static_cast<unsigned char>(data[i + 1]) == 0x80
+                   && (static_cast<unsigned char>(data[i + 2]) == 0xA8
+                       || static_cast<unsigned char>(data[i + 2]) == 0xA9)) {
             // U+2028 and U+2029 end a line in older script parsers.
-            AOut.append(AUtf8.data() + runStart, i - runStart);
-            AOut.append(static_cast<unsigned char>(AUtf8[i + 2]) == 0xA8 ? "\\u2028" : "\\u2029", 6);
+            AOut.append(data + runStart, i - runStart);
+            AOut.append(static_cast<unsigned char>(data[i + 2]) == 0xA8 ? "\\u2028" : "\\u2029", 6);
             i += 2;
             runStart = i + 1;
         }
     }
-    AOut.append(AUtf8.data() + runStart, size - runStart);
+    AOut.append(data + runStart, size - runStart);
 }

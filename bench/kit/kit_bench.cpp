@@ -1,4 +1,4 @@
-// vorna_bench_kit [collections=20000] [pages=2000]
+// vorna_bench_kit [collections=20000] [pages=2000]  (pages 0: collections only)
 //
 // A form of 20 controls (10 labels, 5 buttons, 3 edits, 1 check box, 1 panel) with the standard
 // renderer modules loaded from the program folder's vcls/. Times, best of five rounds:
@@ -93,6 +93,10 @@ int main(int argc, char** argv)
         statements = list.Lines.size();
     });
 
+    if (pages == 0) {  // collections alone, for a profiler
+        std::printf("collection: %.2f us\n", collect / 1000.0);
+        return 0;
+    }
     size_t jsonStatements = 0;
     const double viaJson = bestNs(collections / 4, [&](int i) {
         form->Labels[0]->SetCaption(captions[i & 1]);

@@ -81,8 +81,10 @@ QString vnBackgroundStyle(const TControl* AControl, TColor APlainColor);
 // The whole style text: box, background, font, cursor, the options' extra text, and the Hint's
 // "vnstyle" text last.
 QString vnControlStyle(const TControl* AControl, const TVNStyleOptions& AOptions = {});
-// Appends vnControlStyle(AControl, AOptions) as UTF-8.
-void vnAppendControlStyle(std::string& AOut, const TControl* AControl, const TVNStyleOptions& AOptions = {});
+// Appends vnControlStyle(AControl, AOptions) as UTF-8; AEscaped: as vnScriptString writes it
+// (the body of a script string).
+void vnAppendControlStyle(std::string& AOut, const TControl* AControl, const TVNStyleOptions& AOptions = {},
+                          bool AEscaped = false);
 
 // --- markup and state ---
 // ` id="<full name>" class="vnctl <class>" v-show="K__vis" :style="K__sty"` plus the Hint's

@@ -35,14 +35,15 @@ void vnAppendFullName(std::string& AOut, const TComponent* AComponent)
     if (!AComponent)
         return;
     const TComponent* owner = AComponent->Owner();
-    const QString prefix = owner && !vnIsMainFormClass(owner) ? owner->Name() : QString();
+    const bool prefixed = owner && !vnIsMainFormClass(owner);
+    const QString prefix = prefixed ? owner->Name() : QString();
     const QString name = AComponent->Name();
     // Lower-casing ASCII needs no tables; other names take the library's way.
     if (!isAscii(prefix) || !isAscii(name)) {
         AOut += vnU8(vnFullName(AComponent));
         return;
     }
-    if (owner && !vnIsMainFormClass(owner)) {
+    if (prefixed) {
         appendLowerAscii(AOut, prefix);
         AOut.append("__", 2);
     }
@@ -57,10 +58,10 @@ TVNStateWriter::TVNStateWriter(const TComponent* AComponent, std::vector<std::st
     vnAppendFullName(FName, AComponent);
 }
 
-std::string& TVNStateWriter::begin(std::string_view AKeyStart, const char* ASuffix)
+std::string& TVNStateWriter::begin(std::string_view AKeyStart, const char* ASuffix, size_t AValueSize)
 {
     std::string& line = FLines.emplace_back();
-    line.reserve(48);
+    line.reserve(AKeyStart.size() + 16 + AValueSize + AValueSize / 8);
     if (FShape == TShape::Statements)
         line.append("this.", 5);
     line.append(AKeyStart);
@@ -81,17 +82,16 @@ void TVNStateWriter::Control(const TControl* AControl, const TVNStyleOptions& AO
 {
     Bool("vis", AControl->Visible());
     Bool("ena", AControl->Enabled());
-    // The style is written raw once, then escaped as one text (a "[" ending one part and a "!"
-    // starting the next are escaped as in the whole text).
-    thread_local std::string style;
-    style.clear();
-    vnAppendControlStyle(style, AControl, AOptions);
-    TextUtf8("sty", style);
+    std::string& line = begin(FName, "sty", 240);
+    line.push_back('"');
+    vnAppendControlStyle(line, AControl, AOptions, true);
+    line.push_back('"');
+    end(line);
 }
 
 void TVNStateWriter::Bool(const char* ASuffix, bool AValue)
 {
-    std::string& line = begin(FName, ASuffix);
+    std::string& line = begin(FName, ASuffix, 8);
     if (AValue)
         line.append("true", 4);
     else
@@ -101,14 +101,14 @@ void TVNStateWriter::Bool(const char* ASuffix, bool AValue)
 
 void TVNStateWriter::Int(const char* ASuffix, int AValue)
 {
-    std::string& line = begin(FName, ASuffix);
+    std::string& line = begin(FName, ASuffix, 8);
     appendInt(line, AValue);
     end(line);
 }
 
 void TVNStateWriter::Text(const char* ASuffix, QStringView AValue)
 {
-    std::string& line = begin(FName, ASuffix);
+    std::string& line = begin(FName, ASuffix, size_t(AValue.size()));
     line.push_back('"');
     vnAppendScriptString(line, AValue);
     line.push_back('"');
@@ -117,7 +117,7 @@ void TVNStateWriter::Text(const char* ASuffix, QStringView AValue)
 
 void TVNStateWriter::TextUtf8(const char* ASuffix, std::string_view AValue)
 {
-    std::string& line = begin(FName, ASuffix);
+    std::string& line = begin(FName, ASuffix, AValue.size());
     line.push_back('"');
     vnAppendScriptStringUtf8(line, AValue);
     line.push_back('"');
@@ -126,7 +126,10 @@ void TVNStateWriter::TextUtf8(const char* ASuffix, std::string_view AValue)
 
 void TVNStateWriter::TextArray(const char* ASuffix, const QStringList& AItems)
 {
-    std::string& line = begin(FName, ASuffix);
+    size_t size = 2;
+    for (const QString& item : AItems)
+        size += size_t(item.size()) + 3;
+    std::string& line = begin(FName, ASuffix, size);
     line.push_back('[');
     for (qsizetype i = 0; i < AItems.size(); ++i) {
         if (i > 0)
@@ -141,7 +144,7 @@ void TVNStateWriter::TextArray(const char* ASuffix, const QStringList& AItems)
 
 void TVNStateWriter::Entry(std::string_view AKey, std::string_view AValue)
 {
-    std::string& line = begin(AKey, nullptr);
+    std::string& line = begin(AKey, nullptr, AValue.size());
     line.append(AValue);
     end(line);
 }

@@ -52,7 +52,8 @@ public:
     void Entry(std::string_view AKey, std::string_view AValue);
 
 private:
-    std::string& begin(std::string_view AKeyStart, const char* ASuffix);
+    // Starts a line with the key and the separator, room reserved for a value of about that size.
+    std::string& begin(std::string_view AKeyStart, const char* ASuffix, size_t AValueSize);
     void end(std::string& ALine);
 
     std::vector<std::string>& FLines;

@@ -174,9 +174,10 @@ void appendColour(std::string& out, TColor colour)
         out.push_back(kHex[(rgb >> (20 - 4 * k)) & 0xF]);
 }
 
-// cleanFontName as UTF-8. A name of printable ASCII without the dropped characters and without
-// blanks at its ends comes out unchanged; any other takes cleanFontName itself.
-void appendFontName(std::string& out, const QString& name)
+// cleanFontName as UTF-8, escaped as in a script string when asked. A name of printable ASCII
+// without the dropped characters and without blanks at its ends comes out unchanged; any other
+// takes cleanFontName itself.
+void appendFontName(std::string& out, const QString& name, bool escaped)
 {
     bool plain = !name.isEmpty() && name.front() != QLatin1Char(' ') && name.back() != QLatin1Char(' ');
     for (qsizetype i = 0; plain && i < name.size(); ++i) {
@@ -184,10 +185,11 @@ void appendFontName(std::string& out, const QString& name)
         plain = u >= 0x20 && u < 0x7F && u != '\'' && u != '"' && u != ';' && u != '\\' && u != '{' && u != '}'
                 && u != '<' && u != '>';
     }
-    if (plain)
-        vnAppendUtf8(out, name);
+    const QString cleaned = plain ? name : cleanFontName(name);
+    if (escaped)
+        vnAppendScriptString(out, cleaned);
     else
-        vnAppendUtf8(out, cleanFontName(name));
+        vnAppendUtf8(out, cleaned);
 }
 
 // vnHintStyle(vnHintDoc(AControl)) as UTF-8. Only a text holding "{" can be a JSON object, so
@@ -252,13 +254,13 @@ void appendBoxStyle(std::string& out, const TControl* control, bool autoSize)
     }
 }
 
-void appendFontStyle(std::string& out, const TControl* control, TColor plainFontColor)
+void appendFontStyle(std::string& out, const TControl* control, TColor plainFontColor, bool escaped)
 {
     const TFont& font = fontSource(control)->Font();
     out.append("font-family:");
     const size_t quote = out.size();
     out.push_back('\'');
-    appendFontName(out, font.Name);
+    appendFontName(out, font.Name, escaped);
     if (out.size() == quote + 1)
         out.resize(quote);  // no name left: the generic family alone
     else
@@ -292,7 +294,8 @@ void appendFontStyle(std::string& out, const TControl* control, TColor plainFont
 
 } // namespace
 
-void vnAppendControlStyle(std::string& AOut, const TControl* AControl, const TVNStyleOptions& AOptions)
+void vnAppendControlStyle(std::string& AOut, const TControl* AControl, const TVNStyleOptions& AOptions,
+                          bool AEscaped)
 {
     appendBoxStyle(AOut, AControl, AOptions.AutoSize);
     if (AOptions.Background) {
@@ -303,8 +306,18 @@ void vnAppendControlStyle(std::string& AOut, const TControl* AControl, const TVN
             AOut.push_back(';');
         }
     }
-    appendFontStyle(AOut, AControl, AOptions.PlainFontColor);
+    appendFontStyle(AOut, AControl, AOptions.PlainFontColor, AEscaped);
     vnAppendUtf8(AOut, cursorStyle(AControl->Cursor()));
-    AOut += AOptions.Extra;
-    appendHintStyle(AOut, AControl);
+    if (!AEscaped) {
+        AOut += AOptions.Extra;
+        appendHintStyle(AOut, AControl);
+        return;
+    }
+    // The parts written so far hold nothing to escape but the font name, which is escaped on
+    // its own: quotes surround it, so no "[" + "!" pair can span its ends. The extra text and
+    // the Hint's style are escaped together, as one text.
+    thread_local std::string tail;
+    tail.assign(AOptions.Extra);
+    appendHintStyle(tail, AControl);
+    vnAppendScriptStringUtf8(AOut, tail);
 }
