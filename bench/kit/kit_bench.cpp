@@ -20,6 +20,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -92,6 +95,22 @@ int main(int argc, char** argv)
         const TVNActionList list = vnCollectActions(form);
         statements = list.Lines.size();
     });
+
+    // The renderers alone: each control's vnAppendAction, without the collection around them.
+    std::vector<std::pair<const TVNVclDLL*, TComponent*>> controls;
+    for (TComponent* c : form->Components()) {
+        if (const TVNVclDLL* dll = vnFindRenderer(c))
+            controls.emplace_back(dll, c);
+    }
+    std::vector<std::string> lines;
+    const double renderers = bestNs(collections, [&](int i) {
+        form->Labels[0]->SetCaption(captions[i & 1]);
+        lines.clear();
+        for (const auto& [dll, c] : controls)
+            dll->AppendAction(c, lines);
+    });
+    std::printf("renderers alone (vnAppendAction of %zu controls, %zu statements): %.2f us, %.0f ns per control\n",
+                controls.size(), lines.size(), renderers / 1000.0, renderers / double(controls.size()));
 
     if (pages == 0) {  // collections alone, for a profiler
         std::printf("collection: %.2f us\n", collect / 1000.0);
