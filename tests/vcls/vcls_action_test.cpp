@@ -103,8 +103,9 @@ TEST_F(VclsTest, EveryStatementIsOneCompleteAssignment)
 // "this.K=V;"; an embedded form's data starts with its three frame entries).
 TEST_F(VclsTest, AppendedStatementsEqualTheJsonExport)
 {
-    const QString awkward = QStringLiteral("q\"b\\s\nn\tt </script> [!handle!] 中 ") + QChar(0xD800)
-                            + QStringLiteral(" end") + QChar(0x2028) + QStringLiteral("[");
+    const QString awkward = QStringLiteral("q\"b\\s\nn\tt\b\f\r </script> [!handle!] 中 ") + QChar(0xD800)
+                            + QStringLiteral(" end") + QChar(0x2028) + QChar(0x01) + QChar(0x1F) + QChar(0x7F)
+                            + QChar(0xD83D) + QChar(0xDE00) + QStringLiteral("[");
     const auto awkwardTexts = [&](TForm1* f) {
         f->Label1->SetCaption(awkward);
         f->Button1->SetCaption(awkward);
@@ -212,7 +213,7 @@ TEST_F(VclsTest, AppendedStatementsEqualTheJsonExport)
          }},
         {"hint styles", [&](TForm1* f) {
              forAll(f, [](TControl* c) { c->SetHint(QStringLiteral("{\"vnstyle\":\"color:red;\"}")); });
-             f->Label1->SetHint(QStringLiteral("{\"VNSTYLE\":\"a\\\"b</script>[\",\"vnattr\":\"x\"}"));
+             f->Label1->SetHint(QStringLiteral("{\"VNSTYLE\":\"a\\\"b</script>[\",\"vnattr\":\"data-x=\\\"\\u0001\\t\\\"\"}"));
              f->Button1->SetHint(QStringLiteral("{\"vn\\u0073tyle\":\"escaped key;\"}"));
              f->Edit1->SetHint(QStringLiteral("plain hint, no document"));
              f->Memo1->SetHint(QStringLiteral("[{\"vnstyle\":\"in an array\"}]"));
@@ -222,6 +223,8 @@ TEST_F(VclsTest, AppendedStatementsEqualTheJsonExport)
              f->CheckBox1->SetHint(QStringLiteral("{\"vnstyle\":12}"));
              f->ComboBox1->SetHint(QStringLiteral(" \r\n{\"vnstyle\":null}"));
              f->ListBox1->SetHint(QStringLiteral("{\"vnstyle\":{\"a\":1}}"));
+             f->Image1->SetHint(QStringLiteral("{\"pad\":\"") + QString(3000, QLatin1Char('x'))
+                                + QStringLiteral("\",\"vnstyle\":\"long hint;\"}"));
          }},
         {"sub-form and names", [](TForm1* f) {
              f->Form2->Show();
@@ -274,6 +277,22 @@ TEST_F(VclsTest, AppendedStatementsEqualTheJsonExport)
             for (const TJson& line : vnCallLines(*dll, TVNLinesExport::Data, c))
                 data.push_back(vnLineUtf8(line));
             EXPECT_EQ(data, expectedData);
+
+            // Every JSON-array export is the text the document printer writes for its lines.
+            for (const auto which : {TVNLinesExport::Extra, TVNLinesExport::Head, TVNLinesExport::Tail,
+                                     TVNLinesExport::Data, TVNLinesExport::Mounted, TVNLinesExport::Methods,
+                                     TVNLinesExport::Action}) {
+                if (!vnHasExport(*dll, which))
+                    continue;
+                const TVNGetText fn = which == TVNLinesExport::Extra     ? dll->GetExtra
+                                      : which == TVNLinesExport::Head    ? dll->GetHead
+                                      : which == TVNLinesExport::Tail    ? dll->GetTail
+                                      : which == TVNLinesExport::Data    ? dll->GetData
+                                      : which == TVNLinesExport::Mounted ? dll->GetMount
+                                      : which == TVNLinesExport::Methods ? dll->GetMethods
+                                                                         : dll->GetAction;
+                EXPECT_EQ(fn(c), vnJsonToText(vnCallLines(*dll, which, c))) << int(which);
+            }
             ++checked;
         }
         EXPECT_GE(checked, 12);

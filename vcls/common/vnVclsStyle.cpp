@@ -193,17 +193,24 @@ void appendFontName(std::string& out, const QString& name, bool escaped)
 }
 
 // vnHintStyle(vnHintDoc(AControl)) as UTF-8. Only a text holding "{" can be a JSON object, so
-// other Hints have no style without a parse; the style of each distinct Hint text is parsed once
-// and kept (a bounded number of texts).
+// other Hints have no style without a parse. The style of each distinct short Hint text is
+// parsed once and kept (at most 256 texts of up to 2,048 characters: the memory stays bounded
+// whatever texts applications put there); longer Hints are parsed on every call.
 void appendHintStyle(std::string& out, const TControl* control)
 {
+    constexpr qsizetype kMaxCachedHint = 2048;
+    constexpr qsizetype kMaxCachedHints = 256;
     const QString hint = control->Hint();
     if (hint.isEmpty() || !hint.contains(QLatin1Char('{')))
         return;
+    if (hint.size() > kMaxCachedHint) {
+        out += vnU8(vnHintStyle(vnHintDoc(control)));
+        return;
+    }
     static QHash<QString, std::string> styles;
     auto it = styles.constFind(hint);
     if (it == styles.constEnd()) {
-        if (styles.size() >= 256)
+        if (styles.size() >= kMaxCachedHints)
             styles.clear();
         it = styles.insert(hint, vnU8(vnHintStyle(vnHintDoc(control))));
     }
