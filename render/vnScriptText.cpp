@@ -95,16 +95,28 @@ char32_t nextCodePoint(QStringView text, qsizetype& i)
 template <bool Escape>
 void appendUtf16(std::string& out, QStringView text)
 {
+    const char16_t* const data = text.utf16();
     const qsizetype size = text.size();
     out.reserve(out.size() + size_t(size) + 8);
     qsizetype i = 0;
     while (i < size) {
-        const char16_t u = text[i].unicode();
-        if (u < 0x80) {
-            if (Escape && isSpecial(u))
-                appendSpecial(out, u, i + 1 < size && text[i + 1] == QLatin1Char('!'));
-            else
-                out.push_back(char(u));
+        // A run of ASCII that needs no escape is copied in one step.
+        qsizetype end = i;
+        while (end < size && data[end] < 0x80 && !(Escape && isSpecial(static_cast<unsigned char>(data[end]))))
+            ++end;
+        if (end > i) {
+            const size_t at = out.size();
+            out.resize(at + size_t(end - i));
+            char* dest = out.data() + at;
+            for (qsizetype k = i; k < end; ++k)
+                *dest++ = char(data[k]);
+            i = end;
+            if (i == size)
+                break;
+        }
+        const char16_t u = data[i];
+        if (u < 0x80) {  // a special character (only when escaping)
+            appendSpecial(out, static_cast<unsigned char>(u), i + 1 < size && data[i + 1] == u'!');
             ++i;
             continue;
         }

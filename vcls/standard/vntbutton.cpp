@@ -26,9 +26,11 @@ void describe(const TButton* AButton, TWriter& AOut)
 
 VORNA_EXPORT QString vnGetExtra(TComponent*)
 {
-    return vnLinesText({vnBaseStyleLine(),
-                        QStringLiteral("<style>.vnbutton.el-button{padding:0 4px;white-space:nowrap;"
-                                       "text-overflow:ellipsis;}</style>")});
+    // The same for every control of the class: built once.
+    static const QString lines = vnLinesText(QStringList{vnBaseStyleLine(),
+                                                  QStringLiteral("<style>.vnbutton.el-button{padding:0 4px;white-space:nowrap;"
+                                                                 "text-overflow:ellipsis;}</style>")});
+    return lines;
 }
 
 VORNA_EXPORT QString vnGetHead(TComponent* ACtrl)

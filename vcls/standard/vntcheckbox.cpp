@@ -32,9 +32,11 @@ void describe(const TCheckBox* ABox, TWriter& AOut)
 
 VORNA_EXPORT QString vnGetExtra(TComponent*)
 {
-    return vnLinesText({vnBaseStyleLine(),
-                        QStringLiteral("<style>.vncheckbox .el-checkbox__label{color:inherit;font-size:inherit;"
-                                       "font-family:inherit;padding-left:6px;}</style>")});
+    // The same for every control of the class: built once.
+    static const QString lines = vnLinesText(QStringList{vnBaseStyleLine(),
+                                                  QStringLiteral("<style>.vncheckbox .el-checkbox__label{color:inherit;font-size:inherit;"
+                                                                 "font-family:inherit;padding-left:6px;}</style>")});
+    return lines;
 }
 
 VORNA_EXPORT QString vnGetHead(TComponent* ACtrl)

@@ -35,11 +35,13 @@ void describe(const TComboBox* ABox, TWriter& AOut)
 
 VORNA_EXPORT QString vnGetExtra(TComponent*)
 {
-    return vnLinesText({vnBaseStyleLine(),
-                        QStringLiteral("<style>.vncombobox .el-input{height:100%;}.vncombobox .el-input__inner{"
-                                       "height:100%;line-height:normal;padding:0 24px 0 4px;border-radius:2px;}"
-                                       ".vncombobox .el-input__icon{line-height:1;display:inline-flex;"
-                                       "align-items:center;height:100%;}</style>")});
+    // The same for every control of the class: built once.
+    static const QString lines = vnLinesText(QStringList{vnBaseStyleLine(),
+                                                  QStringLiteral("<style>.vncombobox .el-input{height:100%;}.vncombobox .el-input__inner{"
+                                                                 "height:100%;line-height:normal;padding:0 24px 0 4px;border-radius:2px;}"
+                                                                 ".vncombobox .el-input__icon{line-height:1;display:inline-flex;"
+                                                                 "align-items:center;height:100%;}</style>")});
+    return lines;
 }
 
 VORNA_EXPORT QString vnGetHead(TComponent* ACtrl)

@@ -29,9 +29,11 @@ void describe(const TEdit* AEdit, TWriter& AOut)
 
 VORNA_EXPORT QString vnGetExtra(TComponent*)
 {
-    return vnLinesText({vnBaseStyleLine(),
-                        QStringLiteral("<style>.vnedit .el-input__inner{height:100%;line-height:normal;"
-                                       "padding:0 4px;border-radius:2px;}</style>")});
+    // The same for every control of the class: built once.
+    static const QString lines = vnLinesText(QStringList{vnBaseStyleLine(),
+                                                  QStringLiteral("<style>.vnedit .el-input__inner{height:100%;line-height:normal;"
+                                                                 "padding:0 4px;border-radius:2px;}</style>")});
+    return lines;
 }
 
 VORNA_EXPORT QString vnGetHead(TComponent* ACtrl)

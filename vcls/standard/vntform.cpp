@@ -41,7 +41,9 @@ void describe(const TCustomForm* AForm, TWriter& AOut)
 
 VORNA_EXPORT QString vnGetExtra(TComponent*)
 {
-    return vnLinesText({vnBaseStyleLine()});
+    // The same for every control of the class: built once.
+    static const QString lines = vnLinesText(QStringList{vnBaseStyleLine()});
+    return lines;
 }
 
 VORNA_EXPORT QString vnGetHead(TComponent* ACtrl)
@@ -58,7 +60,9 @@ VORNA_EXPORT QString vnGetHead(TComponent* ACtrl)
 
 VORNA_EXPORT QString vnGetTail(TComponent*)
 {
-    return vnLinesText({QStringLiteral("</div>")});
+    // The same for every control of the class: built once.
+    static const QString lines = vnLinesText(QStringList{QStringLiteral("</div>")});
+    return lines;
 }
 
 VORNA_EXPORT QString vnGetData(TComponent* ACtrl)

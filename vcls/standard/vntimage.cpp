@@ -41,7 +41,9 @@ void describe(const TImage* AImage, TWriter& AOut)
 
 VORNA_EXPORT QString vnGetExtra(TComponent*)
 {
-    return vnLinesText({vnBaseStyleLine()});
+    // The same for every control of the class: built once.
+    static const QString lines = vnLinesText(QStringList{vnBaseStyleLine()});
+    return lines;
 }
 
 VORNA_EXPORT QString vnGetHead(TComponent* ACtrl)

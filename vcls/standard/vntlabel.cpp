@@ -45,7 +45,9 @@ void describe(const TLabel* ALabel, TWriter& AOut)
 
 VORNA_EXPORT QString vnGetExtra(TComponent*)
 {
-    return vnLinesText({vnBaseStyleLine(), QStringLiteral("<style>.vnlabel{overflow:visible;line-height:1.25;}</style>")});
+    // The same for every control of the class: built once.
+    static const QString lines = vnLinesText(QStringList{vnBaseStyleLine(), QStringLiteral("<style>.vnlabel{overflow:visible;line-height:1.25;}</style>")});
+    return lines;
 }
 
 VORNA_EXPORT QString vnGetHead(TComponent* ACtrl)

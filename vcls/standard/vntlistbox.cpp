@@ -27,10 +27,12 @@ void describe(const TListBox* ABox, TWriter& AOut)
 
 VORNA_EXPORT QString vnGetExtra(TComponent*)
 {
-    return vnLinesText({vnBaseStyleLine(),
-                        QStringLiteral("<style>.vnlistboxitem{padding:0 4px;white-space:pre;overflow:hidden;"
-                                       "cursor:default;user-select:none;}.vnlistboxsel{background-color:#409eff;"
-                                       "color:#ffffff;}</style>")});
+    // The same for every control of the class: built once.
+    static const QString lines = vnLinesText(QStringList{vnBaseStyleLine(),
+                                                  QStringLiteral("<style>.vnlistboxitem{padding:0 4px;white-space:pre;overflow:hidden;"
+                                                                 "cursor:default;user-select:none;}.vnlistboxsel{background-color:#409eff;"
+                                                                 "color:#ffffff;}</style>")});
+    return lines;
 }
 
 VORNA_EXPORT QString vnGetHead(TComponent* ACtrl)

@@ -29,10 +29,12 @@ void describe(const TMemo* AMemo, TWriter& AOut)
 
 VORNA_EXPORT QString vnGetExtra(TComponent*)
 {
-    return vnLinesText({vnBaseStyleLine(),
-                        QStringLiteral("<style>.vnmemo .el-textarea__inner{height:100%;resize:none;padding:2px 4px;"
-                                       "border-radius:2px;}.vnmemonowrap .el-textarea__inner{white-space:pre;"
-                                       "overflow-wrap:normal;overflow-x:auto;}</style>")});
+    // The same for every control of the class: built once.
+    static const QString lines = vnLinesText(QStringList{vnBaseStyleLine(),
+                                                  QStringLiteral("<style>.vnmemo .el-textarea__inner{height:100%;resize:none;padding:2px 4px;"
+                                                                 "border-radius:2px;}.vnmemonowrap .el-textarea__inner{white-space:pre;"
+                                                                 "overflow-wrap:normal;overflow-x:auto;}</style>")});
+    return lines;
 }
 
 VORNA_EXPORT QString vnGetHead(TComponent* ACtrl)

@@ -62,7 +62,9 @@ void describe(const TPanel* APanel, TWriter& AOut)
 
 VORNA_EXPORT QString vnGetExtra(TComponent*)
 {
-    return vnLinesText({vnBaseStyleLine(), QStringLiteral("<style>.vnpanel>.vnpanelcap{white-space:pre;}</style>")});
+    // The same for every control of the class: built once.
+    static const QString lines = vnLinesText(QStringList{vnBaseStyleLine(), QStringLiteral("<style>.vnpanel>.vnpanelcap{white-space:pre;}</style>")});
+    return lines;
 }
 
 VORNA_EXPORT QString vnGetHead(TComponent* ACtrl)
@@ -81,7 +83,9 @@ VORNA_EXPORT QString vnGetHead(TComponent* ACtrl)
 
 VORNA_EXPORT QString vnGetTail(TComponent*)
 {
-    return vnLinesText({QStringLiteral("</div>")});
+    // The same for every control of the class: built once.
+    static const QString lines = vnLinesText(QStringList{QStringLiteral("</div>")});
+    return lines;
 }
 
 VORNA_EXPORT QString vnGetData(TComponent* ACtrl)
