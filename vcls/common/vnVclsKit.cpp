@@ -1,19 +1,63 @@
 #include "vnVclsKit.h"
 
-QString vnLinesText(const QStringList& ALines)
+namespace {
+
+// Appends a JSON string of valid UTF-8 text as the document printer writes it (compact, UTF-8
+// kept, control characters as \b \t \n \f \r or \u00xx).
+void appendJsonString(std::string& out, std::string_view text)
 {
-    TJson array = TJson::array();
-    for (const QString& line : ALines)
-        array.push_back(vnU8(line));
-    return vnJsonToText(array);
+    static const char kHex[] = "0123456789abcdef";
+    out.push_back('"');
+    size_t runStart = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x20 && c != '"' && c != '\\')
+            continue;
+        out.append(text.data() + runStart, i - runStart);
+        runStart = i + 1;
+        switch (c) {
+        case '"': out.append("\\\"", 2); break;
+        case '\\': out.append("\\\\", 2); break;
+        case '\b': out.append("\\b", 2); break;
+        case '\t': out.append("\\t", 2); break;
+        case '\n': out.append("\\n", 2); break;
+        case '\f': out.append("\\f", 2); break;
+        case '\r': out.append("\\r", 2); break;
+        default:
+            out.append("\\u00", 4);
+            out.push_back(kHex[c >> 4]);
+            out.push_back(kHex[c & 0xF]);
+            break;
+        }
+    }
+    out.append(text.data() + runStart, text.size() - runStart);
+    out.push_back('"');
 }
 
-QString vnDataText(const TVNState& AState)
+} // namespace
+
+QString vnLinesText(const std::vector<std::string>& ALines)
 {
-    QStringList lines;
-    lines.reserve(AState.size());
-    for (const TVNStateEntry& entry : AState)
-        lines << entry.Key + QLatin1Char(':') + entry.Value + QLatin1Char(',');
+    size_t size = 2;
+    for (const std::string& line : ALines)
+        size += line.size() + 3;
+    std::string json;
+    json.reserve(size + size / 8);
+    json.push_back('[');
+    for (size_t i = 0; i < ALines.size(); ++i) {
+        if (i > 0)
+            json.push_back(',');
+        appendJsonString(json, ALines[i]);
+    }
+    json.push_back(']');
+    return QString::fromUtf8(json.data(), qsizetype(json.size()));
+}
+
+QString vnLinesText(const QStringList& ALines)
+{
+    std::vector<std::string> lines(size_t(ALines.size()));
+    for (qsizetype i = 0; i < ALines.size(); ++i)
+        vnAppendUtf8(lines[size_t(i)], ALines.at(i));
     return vnLinesText(lines);
 }
 
@@ -24,18 +68,6 @@ QString vnActionText(const TVNState& AState)
     for (const TVNStateEntry& entry : AState)
         lines << QLatin1String("this.") + entry.Key + QLatin1Char('=') + entry.Value + QLatin1Char(';');
     return vnLinesText(lines);
-}
-
-void vnAppendActionLines(const TVNState& AState, std::vector<std::string>& ALines)
-{
-    for (const TVNStateEntry& entry : AState) {
-        std::string line = "this.";
-        line += entry.Key.toStdString();
-        line += '=';
-        line += entry.Value.toStdString();
-        line += ';';
-        ALines.push_back(std::move(line));
-    }
 }
 
 QString vnJsText(const QString& AText)

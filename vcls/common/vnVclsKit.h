@@ -5,6 +5,11 @@
 // (vnGetAction), so the two never drift apart, and every control returns the same number of
 // statements on every collection (the update difference compares them by position).
 //
+// Each module describes its state once, as a template over the writer (see vnVclsState.h): the
+// fast writer produces UTF-8 statements and data entries straight away (vnAppendAction,
+// vnGetData); the text writer builds the TVNState below (vnGetAction), the plain reading of the
+// same description that the fast one must match byte for byte.
+//
 // Keys are the control's full name + "__" + a suffix:
 //   __vis  Visible (v-show)            __ena  Enabled          __sty  placement, colour and font
 //   __cap  caption                     __val  text of inputs   __items, __idx, __chk ... per class
@@ -20,22 +25,17 @@
 #include <string>
 #include <vector>
 
-struct TVNStateEntry
-{
-    QString Key;    // Vue data key
-    QString Value;  // script expression
-};
+#include "vnVclsState.h"
+
 using TVNState = QList<TVNStateEntry>;
 
 // --- results of the exports ---
 // A JSON array of the lines, as text.
 QString vnLinesText(const QStringList& ALines);
-// "key:value," per entry.
-QString vnDataText(const TVNState& AState);
+// The same of UTF-8 lines (as QString::toUtf8 writes them), without a document in between.
+QString vnLinesText(const std::vector<std::string>& ALines);
 // "this.key=value;" per entry.
 QString vnActionText(const TVNState& AState);
-// The same statements appended as UTF-8 texts (vnAppendAction).
-void vnAppendActionLines(const TVNState& AState, std::vector<std::string>& ALines);
 
 // --- script values ---
 // A double-quoted script string whose value in the browser is the text unchanged.
@@ -65,9 +65,11 @@ struct TVNStyleOptions
     bool Background = true;       // paint Color as background (unless ParentColor or no colour)
     TColor PlainColor = clNone;   // a Color that leaves the library's own look (no background)
     TColor PlainFontColor = clNone;  // a font colour that leaves the library's own text colours
-    QString Extra;                // class specific declarations
+    std::string Extra;            // class specific declarations (ASCII)
 };
 // "position:absolute;left:..;top:..;width:..;height:.." from Left/Top/Width/Height and Align.
+// The QString functions below are the plain reading; vnAppendControlStyle writes the same text
+// as UTF-8 for the fast writer.
 QString vnBoxStyle(const TControl* AControl, bool AAutoSize);
 // font-family, font-size, colour and style of the control's font (its parent's while ParentFont
 // and its own font is the default one); the grey text colour when the control is disabled, no
@@ -79,6 +81,10 @@ QString vnBackgroundStyle(const TControl* AControl, TColor APlainColor);
 // The whole style text: box, background, font, cursor, the options' extra text, and the Hint's
 // "vnstyle" text last.
 QString vnControlStyle(const TControl* AControl, const TVNStyleOptions& AOptions = {});
+// Appends vnControlStyle(AControl, AOptions) as UTF-8; AEscaped: as vnScriptString writes it
+// (the body of a script string).
+void vnAppendControlStyle(std::string& AOut, const TControl* AControl, const TVNStyleOptions& AOptions = {},
+                          bool AEscaped = false);
 
 // --- markup and state ---
 // ` id="<full name>" class="vnctl <class>" v-show="K__vis" :style="K__sty"` plus the Hint's

@@ -12,23 +12,25 @@ TButton* button(TComponent* ACtrl)
     return control;
 }
 
-TVNState state(const TButton* AButton)
+template <class TWriter>
+void describe(const TButton* AButton, TWriter& AOut)
 {
     TVNStyleOptions options;
     options.PlainColor = clBtnFace;  // the default colour keeps Element UI's own button face
     options.PlainFontColor = clWindowText;
-    TVNState entries = vnControlState(AButton, options);
-    entries << TVNStateEntry{vnKey(AButton, "cap"), vnJsText(AButton->Caption())};
-    return entries;
+    AOut.Control(AButton, options);
+    AOut.Text("cap", AButton->Caption());
 }
 
 } // namespace
 
 VORNA_EXPORT QString vnGetExtra(TComponent*)
 {
-    return vnLinesText({vnBaseStyleLine(),
-                        QStringLiteral("<style>.vnbutton.el-button{padding:0 4px;white-space:nowrap;"
-                                       "text-overflow:ellipsis;}</style>")});
+    // The same for every control of the class: built once.
+    static const QString lines = vnLinesText(QStringList{vnBaseStyleLine(),
+                                                  QStringLiteral("<style>.vnbutton.el-button{padding:0 4px;white-space:nowrap;"
+                                                                 "text-overflow:ellipsis;}</style>")});
+    return lines;
 }
 
 VORNA_EXPORT QString vnGetHead(TComponent* ACtrl)
@@ -51,17 +53,26 @@ VORNA_EXPORT QString vnGetHead(TComponent* ACtrl)
 
 VORNA_EXPORT QString vnGetData(TComponent* ACtrl)
 {
-    return vnDataText(state(button(ACtrl)));
+    const TButton* control = button(ACtrl);
+    std::vector<std::string> lines;
+    TVNStateWriter out(control, lines, TVNStateWriter::TShape::DataEntries);
+    describe(control, out);
+    return vnLinesText(lines);
 }
 
 VORNA_EXPORT QString vnGetAction(TComponent* ACtrl)
 {
-    return vnActionText(state(button(ACtrl)));
+    const TButton* control = button(ACtrl);
+    TVNStateText out(control);
+    describe(control, out);
+    return vnActionText(out.State());
 }
 
 VORNA_EXPORT void vnAppendAction(TComponent* ACtrl, std::vector<std::string>& ALines)
 {
-    vnAppendActionLines(state(button(ACtrl)), ALines);
+    const TButton* control = button(ACtrl);
+    TVNStateWriter out(control, ALines);
+    describe(control, out);
 }
 
 VORNA_EXPORT QString vnGetEvent(TComponent* ACtrl, const QString& AData)

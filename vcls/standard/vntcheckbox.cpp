@@ -13,28 +13,30 @@ TCheckBox* checkBox(TComponent* ACtrl)
     return control;
 }
 
-TVNState state(const TCheckBox* ABox)
+template <class TWriter>
+void describe(const TCheckBox* ABox, TWriter& AOut)
 {
     TVNStyleOptions options;
     options.PlainColor = clBtnFace;
     options.PlainFontColor = clWindowText;
-    options.Extra = QStringLiteral("display:flex;align-items:center;");
-    if (ABox->Alignment() == taLeftJustify)
-        options.Extra += QLatin1String("flex-direction:row-reverse;justify-content:flex-end;");
-    TVNState entries = vnControlState(ABox, options);
-    entries << TVNStateEntry{vnKey(ABox, "cap"), vnJsText(ABox->Caption())}
-            << TVNStateEntry{vnKey(ABox, "chk"), vnJsBool(ABox->Checked())}
-            << TVNStateEntry{vnKey(ABox, "gry"), vnJsBool(ABox->State() == cbGrayed)};
-    return entries;
+    options.Extra = ABox->Alignment() == taLeftJustify
+                        ? "display:flex;align-items:center;flex-direction:row-reverse;justify-content:flex-end;"
+                        : "display:flex;align-items:center;";
+    AOut.Control(ABox, options);
+    AOut.Text("cap", ABox->Caption());
+    AOut.Bool("chk", ABox->Checked());
+    AOut.Bool("gry", ABox->State() == cbGrayed);
 }
 
 } // namespace
 
 VORNA_EXPORT QString vnGetExtra(TComponent*)
 {
-    return vnLinesText({vnBaseStyleLine(),
-                        QStringLiteral("<style>.vncheckbox .el-checkbox__label{color:inherit;font-size:inherit;"
-                                       "font-family:inherit;padding-left:6px;}</style>")});
+    // The same for every control of the class: built once.
+    static const QString lines = vnLinesText(QStringList{vnBaseStyleLine(),
+                                                  QStringLiteral("<style>.vncheckbox .el-checkbox__label{color:inherit;font-size:inherit;"
+                                                                 "font-family:inherit;padding-left:6px;}</style>")});
+    return lines;
 }
 
 VORNA_EXPORT QString vnGetHead(TComponent* ACtrl)
@@ -52,17 +54,26 @@ VORNA_EXPORT QString vnGetHead(TComponent* ACtrl)
 
 VORNA_EXPORT QString vnGetData(TComponent* ACtrl)
 {
-    return vnDataText(state(checkBox(ACtrl)));
+    const TCheckBox* control = checkBox(ACtrl);
+    std::vector<std::string> lines;
+    TVNStateWriter out(control, lines, TVNStateWriter::TShape::DataEntries);
+    describe(control, out);
+    return vnLinesText(lines);
 }
 
 VORNA_EXPORT QString vnGetAction(TComponent* ACtrl)
 {
-    return vnActionText(state(checkBox(ACtrl)));
+    const TCheckBox* control = checkBox(ACtrl);
+    TVNStateText out(control);
+    describe(control, out);
+    return vnActionText(out.State());
 }
 
 VORNA_EXPORT void vnAppendAction(TComponent* ACtrl, std::vector<std::string>& ALines)
 {
-    vnAppendActionLines(state(checkBox(ACtrl)), ALines);
+    const TCheckBox* control = checkBox(ACtrl);
+    TVNStateWriter out(control, ALines);
+    describe(control, out);
 }
 
 VORNA_EXPORT QString vnGetEvent(TComponent* ACtrl, const QString& AData)

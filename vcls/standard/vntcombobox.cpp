@@ -19,27 +19,29 @@ bool takesText(const TComboBox* ABox)
     return ABox->Style() == csDropDown || ABox->Style() == csSimple;
 }
 
-TVNState state(const TComboBox* ABox)
+template <class TWriter>
+void describe(const TComboBox* ABox, TWriter& AOut)
 {
     TVNStyleOptions options;
     options.PlainColor = clWindow;
-    TVNState entries = vnControlState(ABox, options);
-    entries << TVNStateEntry{vnKey(ABox, "val"), vnJsText(ABox->Text())}
-            << TVNStateEntry{vnKey(ABox, "items"), vnJsTextArray(ABox->Items())}
-            << TVNStateEntry{vnKey(ABox, "idx"), QString::number(ABox->ItemIndex())}
-            << TVNStateEntry{vnKey(ABox, "tip"), vnJsText(ABox->TextHint())};
-    return entries;
+    AOut.Control(ABox, options);
+    AOut.Text("val", ABox->Text());
+    AOut.TextArray("items", ABox->Items());
+    AOut.Int("idx", ABox->ItemIndex());
+    AOut.Text("tip", ABox->TextHint());
 }
 
 } // namespace
 
 VORNA_EXPORT QString vnGetExtra(TComponent*)
 {
-    return vnLinesText({vnBaseStyleLine(),
-                        QStringLiteral("<style>.vncombobox .el-input{height:100%;}.vncombobox .el-input__inner{"
-                                       "height:100%;line-height:normal;padding:0 24px 0 4px;border-radius:2px;}"
-                                       ".vncombobox .el-input__icon{line-height:1;display:inline-flex;"
-                                       "align-items:center;height:100%;}</style>")});
+    // The same for every control of the class: built once.
+    static const QString lines = vnLinesText(QStringList{vnBaseStyleLine(),
+                                                  QStringLiteral("<style>.vncombobox .el-input{height:100%;}.vncombobox .el-input__inner{"
+                                                                 "height:100%;line-height:normal;padding:0 24px 0 4px;border-radius:2px;}"
+                                                                 ".vncombobox .el-input__icon{line-height:1;display:inline-flex;"
+                                                                 "align-items:center;height:100%;}</style>")});
+    return lines;
 }
 
 VORNA_EXPORT QString vnGetHead(TComponent* ACtrl)
@@ -61,17 +63,26 @@ VORNA_EXPORT QString vnGetHead(TComponent* ACtrl)
 
 VORNA_EXPORT QString vnGetData(TComponent* ACtrl)
 {
-    return vnDataText(state(comboBox(ACtrl)));
+    const TComboBox* control = comboBox(ACtrl);
+    std::vector<std::string> lines;
+    TVNStateWriter out(control, lines, TVNStateWriter::TShape::DataEntries);
+    describe(control, out);
+    return vnLinesText(lines);
 }
 
 VORNA_EXPORT QString vnGetAction(TComponent* ACtrl)
 {
-    return vnActionText(state(comboBox(ACtrl)));
+    const TComboBox* control = comboBox(ACtrl);
+    TVNStateText out(control);
+    describe(control, out);
+    return vnActionText(out.State());
 }
 
 VORNA_EXPORT void vnAppendAction(TComponent* ACtrl, std::vector<std::string>& ALines)
 {
-    vnAppendActionLines(state(comboBox(ACtrl)), ALines);
+    const TComboBox* control = comboBox(ACtrl);
+    TVNStateWriter out(control, ALines);
+    describe(control, out);
 }
 
 VORNA_EXPORT QString vnGetEvent(TComponent* ACtrl, const QString& AData)

@@ -14,24 +14,26 @@ TEdit* edit(TComponent* ACtrl)
     return control;
 }
 
-TVNState state(const TEdit* AEdit)
+template <class TWriter>
+void describe(const TEdit* AEdit, TWriter& AOut)
 {
     TVNStyleOptions options;
     options.PlainColor = clWindow;
-    TVNState entries = vnControlState(AEdit, options);
-    entries << TVNStateEntry{vnKey(AEdit, "val"), vnJsText(AEdit->Text())}
-            << TVNStateEntry{vnKey(AEdit, "ro"), vnJsBool(AEdit->ReadOnly())}
-            << TVNStateEntry{vnKey(AEdit, "tip"), vnJsText(AEdit->TextHint())};
-    return entries;
+    AOut.Control(AEdit, options);
+    AOut.Text("val", AEdit->Text());
+    AOut.Bool("ro", AEdit->ReadOnly());
+    AOut.Text("tip", AEdit->TextHint());
 }
 
 } // namespace
 
 VORNA_EXPORT QString vnGetExtra(TComponent*)
 {
-    return vnLinesText({vnBaseStyleLine(),
-                        QStringLiteral("<style>.vnedit .el-input__inner{height:100%;line-height:normal;"
-                                       "padding:0 4px;border-radius:2px;}</style>")});
+    // The same for every control of the class: built once.
+    static const QString lines = vnLinesText(QStringList{vnBaseStyleLine(),
+                                                  QStringLiteral("<style>.vnedit .el-input__inner{height:100%;line-height:normal;"
+                                                                 "padding:0 4px;border-radius:2px;}</style>")});
+    return lines;
 }
 
 VORNA_EXPORT QString vnGetHead(TComponent* ACtrl)
@@ -46,17 +48,26 @@ VORNA_EXPORT QString vnGetHead(TComponent* ACtrl)
 
 VORNA_EXPORT QString vnGetData(TComponent* ACtrl)
 {
-    return vnDataText(state(edit(ACtrl)));
+    const TEdit* control = edit(ACtrl);
+    std::vector<std::string> lines;
+    TVNStateWriter out(control, lines, TVNStateWriter::TShape::DataEntries);
+    describe(control, out);
+    return vnLinesText(lines);
 }
 
 VORNA_EXPORT QString vnGetAction(TComponent* ACtrl)
 {
-    return vnActionText(state(edit(ACtrl)));
+    const TEdit* control = edit(ACtrl);
+    TVNStateText out(control);
+    describe(control, out);
+    return vnActionText(out.State());
 }
 
 VORNA_EXPORT void vnAppendAction(TComponent* ACtrl, std::vector<std::string>& ALines)
 {
-    vnAppendActionLines(state(edit(ACtrl)), ALines);
+    const TEdit* control = edit(ACtrl);
+    TVNStateWriter out(control, ALines);
+    describe(control, out);
 }
 
 VORNA_EXPORT QString vnGetEvent(TComponent* ACtrl, const QString& AData)

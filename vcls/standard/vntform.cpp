@@ -16,29 +16,34 @@ TCustomForm* form(TComponent* ACtrl)
 
 // The embedded form's frame keys Name__top/__wid/__hei are also written by the server's own
 // state statements for every form; they are declared here so the page can react to them.
-TVNState frameState(const TCustomForm* AForm)
+void addFrameEntries(const TCustomForm* AForm, TVNStateWriter& AOut)
 {
-    const QString name = AForm->Name();
-    return {
-        {name + QLatin1String("__top"), vnJsText(QString::number(AForm->Top()) + QLatin1String("px"))},
-        {name + QLatin1String("__wid"), vnJsText(QString::number(AForm->ClientWidth()) + QLatin1String("px"))},
-        {name + QLatin1String("__hei"), vnJsText(QString::number(AForm->ClientHeight()) + QLatin1String("px"))},
+    // The name as the form has it (not lower-cased), as the server's statements write it.
+    const std::string name = vnU8(AForm->Name());
+    const auto entry = [&](const char* suffix, int value) {
+        AOut.Entry(name + suffix, "\"" + std::to_string(value) + "px\"");
     };
+    entry("__top", AForm->Top());
+    entry("__wid", AForm->ClientWidth());
+    entry("__hei", AForm->ClientHeight());
 }
 
-TVNState state(const TCustomForm* AForm)
+template <class TWriter>
+void describe(const TCustomForm* AForm, TWriter& AOut)
 {
     TVNStyleOptions options;
     if (AForm->VertScrollBar().Visible)
-        options.Extra = QStringLiteral("overflow-y:auto;");
-    return vnControlState(AForm, options);
+        options.Extra = "overflow-y:auto;";
+    AOut.Control(AForm, options);
 }
 
 } // namespace
 
 VORNA_EXPORT QString vnGetExtra(TComponent*)
 {
-    return vnLinesText({vnBaseStyleLine()});
+    // The same for every control of the class: built once.
+    static const QString lines = vnLinesText(QStringList{vnBaseStyleLine()});
+    return lines;
 }
 
 VORNA_EXPORT QString vnGetHead(TComponent* ACtrl)
@@ -55,23 +60,34 @@ VORNA_EXPORT QString vnGetHead(TComponent* ACtrl)
 
 VORNA_EXPORT QString vnGetTail(TComponent*)
 {
-    return vnLinesText({QStringLiteral("</div>")});
+    // The same for every control of the class: built once.
+    static const QString lines = vnLinesText(QStringList{QStringLiteral("</div>")});
+    return lines;
 }
 
 VORNA_EXPORT QString vnGetData(TComponent* ACtrl)
 {
-    TCustomForm* component = form(ACtrl);
-    return vnDataText(frameState(component) + state(component));
+    const TCustomForm* component = form(ACtrl);
+    std::vector<std::string> lines;
+    TVNStateWriter out(component, lines, TVNStateWriter::TShape::DataEntries);
+    addFrameEntries(component, out);
+    describe(component, out);
+    return vnLinesText(lines);
 }
 
 VORNA_EXPORT QString vnGetAction(TComponent* ACtrl)
 {
-    return vnActionText(state(form(ACtrl)));
+    const TCustomForm* component = form(ACtrl);
+    TVNStateText out(component);
+    describe(component, out);
+    return vnActionText(out.State());
 }
 
 VORNA_EXPORT void vnAppendAction(TComponent* ACtrl, std::vector<std::string>& ALines)
 {
-    vnAppendActionLines(state(form(ACtrl)), ALines);
+    const TCustomForm* component = form(ACtrl);
+    TVNStateWriter out(component, ALines);
+    describe(component, out);
 }
 
 VORNA_EXPORT QString vnGetEvent(TComponent* ACtrl, const QString& AData)

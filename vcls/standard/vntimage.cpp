@@ -13,35 +13,37 @@ TImage* image(TComponent* ACtrl)
     return control;
 }
 
-QString fitStyle(const TImage* AImage)
+std::string fitStyle(const TImage* AImage)
 {
-    QString style;
+    std::string style;
     if (AImage->Proportional())
-        style = QStringLiteral("object-fit:contain;");
+        style = "object-fit:contain;";
     else if (AImage->Stretch())
-        style = QStringLiteral("object-fit:fill;");
+        style = "object-fit:fill;";
     else
-        style = QStringLiteral("object-fit:none;");
-    style += AImage->Center() ? QLatin1String("object-position:center;") : QLatin1String("object-position:left top;");
+        style = "object-fit:none;";
+    style += AImage->Center() ? "object-position:center;" : "object-position:left top;";
     return style;
 }
 
-TVNState state(const TImage* AImage)
+template <class TWriter>
+void describe(const TImage* AImage, TWriter& AOut)
 {
     TVNStyleOptions options;
     options.AutoSize = AImage->AutoSize();
     options.Background = !AImage->Transparent();
     options.Extra = fitStyle(AImage);
-    TVNState entries = vnControlState(AImage, options);
-    entries << TVNStateEntry{vnKey(AImage, "src"), vnJsText(AImage->Picture())};
-    return entries;
+    AOut.Control(AImage, options);
+    AOut.Text("src", AImage->Picture());
 }
 
 } // namespace
 
 VORNA_EXPORT QString vnGetExtra(TComponent*)
 {
-    return vnLinesText({vnBaseStyleLine()});
+    // The same for every control of the class: built once.
+    static const QString lines = vnLinesText(QStringList{vnBaseStyleLine()});
+    return lines;
 }
 
 VORNA_EXPORT QString vnGetHead(TComponent* ACtrl)
@@ -62,17 +64,26 @@ VORNA_EXPORT QString vnGetHead(TComponent* ACtrl)
 
 VORNA_EXPORT QString vnGetData(TComponent* ACtrl)
 {
-    return vnDataText(state(image(ACtrl)));
+    const TImage* control = image(ACtrl);
+    std::vector<std::string> lines;
+    TVNStateWriter out(control, lines, TVNStateWriter::TShape::DataEntries);
+    describe(control, out);
+    return vnLinesText(lines);
 }
 
 VORNA_EXPORT QString vnGetAction(TComponent* ACtrl)
 {
-    return vnActionText(state(image(ACtrl)));
+    const TImage* control = image(ACtrl);
+    TVNStateText out(control);
+    describe(control, out);
+    return vnActionText(out.State());
 }
 
 VORNA_EXPORT void vnAppendAction(TComponent* ACtrl, std::vector<std::string>& ALines)
 {
-    vnAppendActionLines(state(image(ACtrl)), ALines);
+    const TImage* control = image(ACtrl);
+    TVNStateWriter out(control, ALines);
+    describe(control, out);
 }
 
 VORNA_EXPORT QString vnGetEvent(TComponent* ACtrl, const QString& AData)

@@ -12,40 +12,42 @@ TLabel* label(TComponent* ACtrl)
     return control;
 }
 
-QString alignStyle(const TLabel* ALabel)
+std::string alignStyle(const TLabel* ALabel)
 {
-    QString style;
+    std::string style;
+    style.reserve(96);
     switch (ALabel->Alignment()) {
-    case taCenter: style += QLatin1String("text-align:center;"); break;
-    case taRightJustify: style += QLatin1String("text-align:right;"); break;
-    default: style += QLatin1String("text-align:left;"); break;
+    case taCenter: style += "text-align:center;"; break;
+    case taRightJustify: style += "text-align:right;"; break;
+    default: style += "text-align:left;"; break;
     }
-    style += ALabel->WordWrap() ? QLatin1String("white-space:pre-wrap;overflow-wrap:break-word;")
-                                : QLatin1String("white-space:pre;");
+    style += ALabel->WordWrap() ? "white-space:pre-wrap;overflow-wrap:break-word;" : "white-space:pre;";
     // A layout other than top centres or bottoms the text inside the label's height.
     if (!ALabel->AutoSize() && ALabel->Layout() != tlTop) {
-        style += QLatin1String("display:flex;flex-direction:column;justify-content:");
-        style += ALabel->Layout() == tlCenter ? QLatin1String("center;") : QLatin1String("flex-end;");
+        style += "display:flex;flex-direction:column;justify-content:";
+        style += ALabel->Layout() == tlCenter ? "center;" : "flex-end;";
     }
     return style;
 }
 
-TVNState state(const TLabel* ALabel)
+template <class TWriter>
+void describe(const TLabel* ALabel, TWriter& AOut)
 {
     TVNStyleOptions options;
     options.AutoSize = ALabel->AutoSize() && !ALabel->WordWrap();
     options.Background = !ALabel->Transparent();
     options.Extra = alignStyle(ALabel);
-    TVNState entries = vnControlState(ALabel, options);
-    entries << TVNStateEntry{vnKey(ALabel, "cap"), vnJsText(ALabel->Caption())};
-    return entries;
+    AOut.Control(ALabel, options);
+    AOut.Text("cap", ALabel->Caption());
 }
 
 } // namespace
 
 VORNA_EXPORT QString vnGetExtra(TComponent*)
 {
-    return vnLinesText({vnBaseStyleLine(), QStringLiteral("<style>.vnlabel{overflow:visible;line-height:1.25;}</style>")});
+    // The same for every control of the class: built once.
+    static const QString lines = vnLinesText(QStringList{vnBaseStyleLine(), QStringLiteral("<style>.vnlabel{overflow:visible;line-height:1.25;}</style>")});
+    return lines;
 }
 
 VORNA_EXPORT QString vnGetHead(TComponent* ACtrl)
@@ -63,17 +65,26 @@ VORNA_EXPORT QString vnGetHead(TComponent* ACtrl)
 
 VORNA_EXPORT QString vnGetData(TComponent* ACtrl)
 {
-    return vnDataText(state(label(ACtrl)));
+    const TLabel* control = label(ACtrl);
+    std::vector<std::string> lines;
+    TVNStateWriter out(control, lines, TVNStateWriter::TShape::DataEntries);
+    describe(control, out);
+    return vnLinesText(lines);
 }
 
 VORNA_EXPORT QString vnGetAction(TComponent* ACtrl)
 {
-    return vnActionText(state(label(ACtrl)));
+    const TLabel* control = label(ACtrl);
+    TVNStateText out(control);
+    describe(control, out);
+    return vnActionText(out.State());
 }
 
 VORNA_EXPORT void vnAppendAction(TComponent* ACtrl, std::vector<std::string>& ALines)
 {
-    vnAppendActionLines(state(label(ACtrl)), ALines);
+    const TLabel* control = label(ACtrl);
+    TVNStateWriter out(control, ALines);
+    describe(control, out);
 }
 
 VORNA_EXPORT QString vnGetEvent(TComponent* ACtrl, const QString& AData)

@@ -13,24 +13,26 @@ TListBox* listBox(TComponent* ACtrl)
     return control;
 }
 
-TVNState state(const TListBox* ABox)
+template <class TWriter>
+void describe(const TListBox* ABox, TWriter& AOut)
 {
     TVNStyleOptions options;
-    options.Extra = QStringLiteral("overflow-y:auto;border:1px solid #dcdfe6;border-radius:2px;");
-    TVNState entries = vnControlState(ABox, options);
-    entries << TVNStateEntry{vnKey(ABox, "items"), vnJsTextArray(ABox->Items())}
-            << TVNStateEntry{vnKey(ABox, "idx"), QString::number(ABox->ItemIndex())};
-    return entries;
+    options.Extra = "overflow-y:auto;border:1px solid #dcdfe6;border-radius:2px;";
+    AOut.Control(ABox, options);
+    AOut.TextArray("items", ABox->Items());
+    AOut.Int("idx", ABox->ItemIndex());
 }
 
 } // namespace
 
 VORNA_EXPORT QString vnGetExtra(TComponent*)
 {
-    return vnLinesText({vnBaseStyleLine(),
-                        QStringLiteral("<style>.vnlistboxitem{padding:0 4px;white-space:pre;overflow:hidden;"
-                                       "cursor:default;user-select:none;}.vnlistboxsel{background-color:#409eff;"
-                                       "color:#ffffff;}</style>")});
+    // The same for every control of the class: built once.
+    static const QString lines = vnLinesText(QStringList{vnBaseStyleLine(),
+                                                  QStringLiteral("<style>.vnlistboxitem{padding:0 4px;white-space:pre;overflow:hidden;"
+                                                                 "cursor:default;user-select:none;}.vnlistboxsel{background-color:#409eff;"
+                                                                 "color:#ffffff;}</style>")});
+    return lines;
 }
 
 VORNA_EXPORT QString vnGetHead(TComponent* ACtrl)
@@ -51,7 +53,11 @@ VORNA_EXPORT QString vnGetHead(TComponent* ACtrl)
 
 VORNA_EXPORT QString vnGetData(TComponent* ACtrl)
 {
-    return vnDataText(state(listBox(ACtrl)));
+    const TListBox* control = listBox(ACtrl);
+    std::vector<std::string> lines;
+    TVNStateWriter out(control, lines, TVNStateWriter::TShape::DataEntries);
+    describe(control, out);
+    return vnLinesText(lines);
 }
 
 VORNA_EXPORT QString vnGetMethods(TComponent* ACtrl)
@@ -68,12 +74,17 @@ VORNA_EXPORT QString vnGetMethods(TComponent* ACtrl)
 
 VORNA_EXPORT QString vnGetAction(TComponent* ACtrl)
 {
-    return vnActionText(state(listBox(ACtrl)));
+    const TListBox* control = listBox(ACtrl);
+    TVNStateText out(control);
+    describe(control, out);
+    return vnActionText(out.State());
 }
 
 VORNA_EXPORT void vnAppendAction(TComponent* ACtrl, std::vector<std::string>& ALines)
 {
-    vnAppendActionLines(state(listBox(ACtrl)), ALines);
+    const TListBox* control = listBox(ACtrl);
+    TVNStateWriter out(control, ALines);
+    describe(control, out);
 }
 
 VORNA_EXPORT QString vnGetEvent(TComponent* ACtrl, const QString& AData)

@@ -14,25 +14,27 @@ TMemo* memo(TComponent* ACtrl)
     return control;
 }
 
-TVNState state(const TMemo* AMemo)
+template <class TWriter>
+void describe(const TMemo* AMemo, TWriter& AOut)
 {
     TVNStyleOptions options;
     options.PlainColor = clWindow;
-    TVNState entries = vnControlState(AMemo, options);
-    entries << TVNStateEntry{vnKey(AMemo, "val"), vnJsText(AMemo->Text())}
-            << TVNStateEntry{vnKey(AMemo, "ro"), vnJsBool(AMemo->ReadOnly())}
-            << TVNStateEntry{vnKey(AMemo, "tip"), vnJsText(AMemo->TextHint())};
-    return entries;
+    AOut.Control(AMemo, options);
+    AOut.Text("val", AMemo->Text());
+    AOut.Bool("ro", AMemo->ReadOnly());
+    AOut.Text("tip", AMemo->TextHint());
 }
 
 } // namespace
 
 VORNA_EXPORT QString vnGetExtra(TComponent*)
 {
-    return vnLinesText({vnBaseStyleLine(),
-                        QStringLiteral("<style>.vnmemo .el-textarea__inner{height:100%;resize:none;padding:2px 4px;"
-                                       "border-radius:2px;}.vnmemonowrap .el-textarea__inner{white-space:pre;"
-                                       "overflow-wrap:normal;overflow-x:auto;}</style>")});
+    // The same for every control of the class: built once.
+    static const QString lines = vnLinesText(QStringList{vnBaseStyleLine(),
+                                                  QStringLiteral("<style>.vnmemo .el-textarea__inner{height:100%;resize:none;padding:2px 4px;"
+                                                                 "border-radius:2px;}.vnmemonowrap .el-textarea__inner{white-space:pre;"
+                                                                 "overflow-wrap:normal;overflow-x:auto;}</style>")});
+    return lines;
 }
 
 VORNA_EXPORT QString vnGetHead(TComponent* ACtrl)
@@ -47,17 +49,26 @@ VORNA_EXPORT QString vnGetHead(TComponent* ACtrl)
 
 VORNA_EXPORT QString vnGetData(TComponent* ACtrl)
 {
-    return vnDataText(state(memo(ACtrl)));
+    const TMemo* control = memo(ACtrl);
+    std::vector<std::string> lines;
+    TVNStateWriter out(control, lines, TVNStateWriter::TShape::DataEntries);
+    describe(control, out);
+    return vnLinesText(lines);
 }
 
 VORNA_EXPORT QString vnGetAction(TComponent* ACtrl)
 {
-    return vnActionText(state(memo(ACtrl)));
+    const TMemo* control = memo(ACtrl);
+    TVNStateText out(control);
+    describe(control, out);
+    return vnActionText(out.State());
 }
 
 VORNA_EXPORT void vnAppendAction(TComponent* ACtrl, std::vector<std::string>& ALines)
 {
-    vnAppendActionLines(state(memo(ACtrl)), ALines);
+    const TMemo* control = memo(ACtrl);
+    TVNStateWriter out(control, ALines);
+    describe(control, out);
 }
 
 VORNA_EXPORT QString vnGetEvent(TComponent* ACtrl, const QString& AData)

@@ -13,52 +13,58 @@ TPanel* panel(TComponent* ACtrl)
     return control;
 }
 
-QString bevelStyle(const TPanel* APanel)
+void addBevelStyle(std::string& AStyle, const TPanel* APanel)
 {
     // The outer bevel decides the frame; light and shadow edges as the desktop draws them.
-    const int width = qMax(1, APanel->BevelWidth());
-    const QString w = QString::number(width) + QLatin1String("px");
+    const std::string w = std::to_string(qMax(1, APanel->BevelWidth())) + "px";
     switch (APanel->BevelOuter()) {
     case bvRaised:
-        return QLatin1String("border:") + w + QLatin1String(" solid;border-color:#ffffff #a0a0a0 #a0a0a0 #ffffff;");
+        AStyle += "border:" + w + " solid;border-color:#ffffff #a0a0a0 #a0a0a0 #ffffff;";
+        break;
     case bvLowered:
-        return QLatin1String("border:") + w + QLatin1String(" solid;border-color:#a0a0a0 #ffffff #ffffff #a0a0a0;");
+        AStyle += "border:" + w + " solid;border-color:#a0a0a0 #ffffff #ffffff #a0a0a0;";
+        break;
     case bvSpace:
-        return QLatin1String("border:") + w + QLatin1String(" solid transparent;");
+        AStyle += "border:" + w + " solid transparent;";
+        break;
     default:
-        return QStringLiteral("border:none;");
+        AStyle += "border:none;";
+        break;
     }
 }
 
-QString captionStyle(const TPanel* APanel)
+void addCaptionStyle(std::string& AStyle, const TPanel* APanel)
 {
-    QString style = QStringLiteral("display:flex;align-items:center;justify-content:");
+    AStyle += "display:flex;align-items:center;justify-content:";
     switch (APanel->Alignment()) {
-    case taLeftJustify: style += QLatin1String("flex-start;"); break;
-    case taRightJustify: style += QLatin1String("flex-end;"); break;
-    default: style += QLatin1String("center;"); break;
+    case taLeftJustify: AStyle += "flex-start;"; break;
+    case taRightJustify: AStyle += "flex-end;"; break;
+    default: AStyle += "center;"; break;
     }
     if (APanel->BorderWidth() > 0)
-        style += QLatin1String("padding:") + QString::number(APanel->BorderWidth()) + QLatin1String("px;");
-    return style;
+        AStyle += "padding:" + std::to_string(APanel->BorderWidth()) + "px;";
 }
 
-TVNState state(const TPanel* APanel)
+template <class TWriter>
+void describe(const TPanel* APanel, TWriter& AOut)
 {
     TVNStyleOptions options;
-    options.Extra = bevelStyle(APanel) + captionStyle(APanel);
+    options.Extra.reserve(160);
+    addBevelStyle(options.Extra, APanel);
+    addCaptionStyle(options.Extra, APanel);
     if (!APanel->Enabled())
-        options.Extra += QLatin1String("pointer-events:none;");  // nothing inside takes input
-    TVNState entries = vnControlState(APanel, options);
-    entries << TVNStateEntry{vnKey(APanel, "cap"), vnJsText(APanel->ShowCaption() ? APanel->Caption() : QString())};
-    return entries;
+        options.Extra += "pointer-events:none;";  // nothing inside takes input
+    AOut.Control(APanel, options);
+    AOut.Text("cap", APanel->ShowCaption() ? APanel->Caption() : QString());
 }
 
 } // namespace
 
 VORNA_EXPORT QString vnGetExtra(TComponent*)
 {
-    return vnLinesText({vnBaseStyleLine(), QStringLiteral("<style>.vnpanel>.vnpanelcap{white-space:pre;}</style>")});
+    // The same for every control of the class: built once.
+    static const QString lines = vnLinesText(QStringList{vnBaseStyleLine(), QStringLiteral("<style>.vnpanel>.vnpanelcap{white-space:pre;}</style>")});
+    return lines;
 }
 
 VORNA_EXPORT QString vnGetHead(TComponent* ACtrl)
@@ -77,22 +83,33 @@ VORNA_EXPORT QString vnGetHead(TComponent* ACtrl)
 
 VORNA_EXPORT QString vnGetTail(TComponent*)
 {
-    return vnLinesText({QStringLiteral("</div>")});
+    // The same for every control of the class: built once.
+    static const QString lines = vnLinesText(QStringList{QStringLiteral("</div>")});
+    return lines;
 }
 
 VORNA_EXPORT QString vnGetData(TComponent* ACtrl)
 {
-    return vnDataText(state(panel(ACtrl)));
+    const TPanel* control = panel(ACtrl);
+    std::vector<std::string> lines;
+    TVNStateWriter out(control, lines, TVNStateWriter::TShape::DataEntries);
+    describe(control, out);
+    return vnLinesText(lines);
 }
 
 VORNA_EXPORT QString vnGetAction(TComponent* ACtrl)
 {
-    return vnActionText(state(panel(ACtrl)));
+    const TPanel* control = panel(ACtrl);
+    TVNStateText out(control);
+    describe(control, out);
+    return vnActionText(out.State());
 }
 
 VORNA_EXPORT void vnAppendAction(TComponent* ACtrl, std::vector<std::string>& ALines)
 {
-    vnAppendActionLines(state(panel(ACtrl)), ALines);
+    const TPanel* control = panel(ACtrl);
+    TVNStateWriter out(control, ALines);
+    describe(control, out);
 }
 
 VORNA_EXPORT QString vnGetEvent(TComponent* ACtrl, const QString& AData)

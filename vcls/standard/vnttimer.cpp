@@ -14,12 +14,11 @@ TTimer* timer(TComponent* ACtrl)
     return component;
 }
 
-TVNState state(const TTimer* ATimer)
+template <class TWriter>
+void describe(const TTimer* ATimer, TWriter& AOut)
 {
-    return {
-        {vnKey(ATimer, "ena"), vnJsBool(ATimer->Enabled())},
-        {vnKey(ATimer, "int"), QString::number(qMax(0, ATimer->Interval()))},
-    };
+    AOut.Bool("ena", ATimer->Enabled());
+    AOut.Int("int", qMax(0, ATimer->Interval()));
 }
 
 } // namespace
@@ -27,12 +26,16 @@ TVNState state(const TTimer* ATimer)
 VORNA_EXPORT QString vnGetHead(TComponent* ACtrl)
 {
     timer(ACtrl);
-    return vnLinesText({});
+    return vnLinesText(QStringList());
 }
 
 VORNA_EXPORT QString vnGetData(TComponent* ACtrl)
 {
-    return vnDataText(state(timer(ACtrl)));
+    const TTimer* control = timer(ACtrl);
+    std::vector<std::string> lines;
+    TVNStateWriter out(control, lines, TVNStateWriter::TShape::DataEntries);
+    describe(control, out);
+    return vnLinesText(lines);
 }
 
 VORNA_EXPORT QString vnGetMounted(TComponent* ACtrl)
@@ -66,12 +69,17 @@ VORNA_EXPORT QString vnGetMethods(TComponent* ACtrl)
 
 VORNA_EXPORT QString vnGetAction(TComponent* ACtrl)
 {
-    return vnActionText(state(timer(ACtrl)));
+    const TTimer* control = timer(ACtrl);
+    TVNStateText out(control);
+    describe(control, out);
+    return vnActionText(out.State());
 }
 
 VORNA_EXPORT void vnAppendAction(TComponent* ACtrl, std::vector<std::string>& ALines)
 {
-    vnAppendActionLines(state(timer(ACtrl)), ALines);
+    const TTimer* control = timer(ACtrl);
+    TVNStateWriter out(control, ALines);
+    describe(control, out);
 }
 
 VORNA_EXPORT QString vnGetEvent(TComponent* ACtrl, const QString& AData)
