@@ -283,11 +283,12 @@ bool vnIsForbiddenFile(const QString& AText)
     if (relative == QLatin1String("."))
         relative.clear();
 
-    if (!QFileInfo(gAppDir + relative).isFile())
-        return false;
+    // Only a file that exists is kept hidden; the names that are open whatever they are decide
+    // without looking at the disk (the static files of every page pass here).
+    const auto exists = [&relative] { return QFileInfo(gAppDir + relative).isFile(); };
     // The page last sent while the Debug tab shows: one client's page, nobody else's business.
     if (relative.compare(QLatin1String(kVnTempPage), Qt::CaseInsensitive) == 0)
-        return true;
+        return exists();
     QString upload = gUploadDir;
     upload.replace(QLatin1Char('\\'), QLatin1Char('/'));
     if (!upload.isEmpty() && !upload.endsWith(QLatin1Char('/')))
@@ -304,7 +305,7 @@ bool vnIsForbiddenFile(const QString& AText)
     for (const char* open : {".txt", ".zip", ".rar", ".html", ".htm"})
         if (ext == QLatin1String(open))
             return false;
-    return true;
+    return exists();
 }
 
 TVNClassified vnClassifyRequest(const TVNRequest& ARequest, const QString& AText)
