@@ -28,20 +28,30 @@ namespace {
 
 // Each form's statements as its last update answer left them (settled marks), so that the next
 // event need not collect the form before its handler runs: the page already shows that state.
-// Forgotten when the form goes, and whenever anything but an event may have run code on it.
-QHash<const QObject*, TVNActionMarks>& knownSnapshots()
+// An entry lives as long as its form (one connection to its destruction, made once); whenever
+// anything but an event may have run code on the form it is only marked as not to be trusted.
+struct TKnownSnapshot
 {
-    static QHash<const QObject*, TVNActionMarks> known;
+    bool Trusted = false;
+    TVNActionMarks Marks;
+};
+
+QHash<const QObject*, TKnownSnapshot>& knownSnapshots()
+{
+    static QHash<const QObject*, TKnownSnapshot> known;
     return known;
 }
 
 void rememberSnapshot(TCustomForm* AForm, TVNActionMarks AMarks)
 {
     auto& known = knownSnapshots();
-    const bool isNew = !known.contains(AForm);
-    known.insert(AForm, std::move(AMarks));
-    if (isNew)
+    auto found = known.find(AForm);
+    if (found == known.end()) {
+        found = known.insert(AForm, TKnownSnapshot());
         QObject::connect(AForm, &QObject::destroyed, [](QObject* AGone) { knownSnapshots().remove(AGone); });
+    }
+    found->Trusted = true;
+    found->Marks = std::move(AMarks);
 }
 
 // UTF-8 with a byte-order mark; the generator already ends every line with CR LF, and the copy
@@ -278,14 +288,17 @@ TVNActionMarks vnActionSnapshot(TCustomForm* AForm)
 {
     if (AForm) {
         const auto known = knownSnapshots().constFind(AForm);
-        if (known != knownSnapshots().cend() && !vnActionRequestPending(AForm))
-            return known.value();
+        if (known != knownSnapshots().cend() && known->Trusted && !vnActionRequestPending(AForm))
+            return known->Marks;
     }
     return vnActionMarks(vnCollectActions(AForm));
 }
 
 void vnForgetActionSnapshot(const TCustomForm* AForm)
 {
-    if (AForm)
-        knownSnapshots().remove(AForm);
+    if (!AForm)
+        return;
+    const auto known = knownSnapshots().find(AForm);
+    if (known != knownSnapshots().end())
+        known->Trusted = false;
 }
