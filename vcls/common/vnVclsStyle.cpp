@@ -323,7 +323,10 @@ void vnAppendControlStyle(std::string& AOut, const TControl* AControl, const TVN
     // The parts written so far hold nothing to escape but the font name, which is escaped on
     // its own: quotes surround it, so no "[" + "!" pair can span its ends. The extra text and
     // the Hint's style are escaped together, as one text.
-    thread_local std::string tail;
+    // Reused between calls: renderers run on the host's one thread, and no module code runs
+    // while it is filled. (Not thread_local: a module's thread-local storage outlives its unload
+    // in the thread's records, which the leak checker then trips over.)
+    static std::string tail;
     tail.assign(AOptions.Extra);
     appendHintStyle(tail, AControl);
     vnAppendScriptStringUtf8(AOut, tail);
