@@ -154,6 +154,12 @@ QFileInfo firstMatch(const QString& path)
     return found.isEmpty() ? QFileInfo() : found.first();
 }
 
+// A trimmed text that can only be JSON as an object or an array.
+bool startsContainer(const QString& trimmed)
+{
+    return !trimmed.isEmpty() && (trimmed.at(0) == QLatin1Char('{') || trimmed.at(0) == QLatin1Char('['));
+}
+
 } // namespace
 
 bool vnParseJson(std::string_view utf8, TJson& out, std::string* error, int maxDepth)
@@ -277,10 +283,7 @@ QString vnJsonToText(const TJson& doc)
 bool vnIsJson(const QString& text)
 {
     const QString t = text.trimmed();
-    if (t.isEmpty())
-        return false;
-    const QChar first = t.at(0);
-    if (first == QLatin1Char('{') || first == QLatin1Char('[')) {
+    if (startsContainer(t)) {
         const QByteArray bytes = t.toUtf8();
         return vnAcceptJson(std::string_view(bytes.constData(), size_t(bytes.size())));
     }
@@ -290,10 +293,7 @@ bool vnIsJson(const QString& text)
 bool vnIsJsonDoc(const QString& text, TJson& doc)
 {
     const QString t = text.trimmed();
-    if (t.isEmpty())
-        return false;
-    const QChar first = t.at(0);
-    if (first == QLatin1Char('{') || first == QLatin1Char('[')) {
+    if (startsContainer(t)) {
         const QByteArray bytes = t.toUtf8();
         const std::string_view utf8(bytes.constData(), size_t(bytes.size()));
         if (vnParseJson(utf8, doc, nullptr, kVnJsonMaxDepth))
