@@ -217,7 +217,9 @@ QString MakeUpdateResponse(TCustomForm* F, const TVNActionMarks& ABefore)
         return QString();
     TVNLiveInstance instance(F);
     TCustomForm* host = instance.HostForm().Form();
-    const TVNActionList after = vnCollectActions(host);
+    const TVNActionListLease lease;
+    const TVNActionList& after = *lease;
+    vnCollectActionsInto(host, *lease);
 
     if (!instance.GetsUpdateAnswers() || instance.RendersFullAlways() || instance.FullRenderRequested()
         || instance.OwnerRequestsFullRender()) {

@@ -330,8 +330,13 @@ TVNClassified vnClassifyRequest(const TVNRequest& ARequest, const QString& AText
             return c;
         }
 
+        // A message is parsed once, here: a text that is a JSON object is a message and never
+        // names a file (nothing to look up on disk), and the parse serves the message step below
+        // unless a later step rewrites the text.
+        TJson message;
+        const QString parsedText = T.startsWith(QLatin1Char('{')) && vnIsJsonDoc(T, message) ? T : QString();
         step(E, code::Forbidden, [&] {
-            if (vnIsForbiddenFile(T))
+            if (parsedText.isNull() && vnIsForbiddenFile(T))
                 decide(TVNRequestKind::ForbiddenFile);
         });
         if (decided)
@@ -372,9 +377,11 @@ TVNClassified vnClassifyRequest(const TVNRequest& ARequest, const QString& AText
         });
 
         step(E, code::Json, [&] {
-            TJson message;
-            if (!vnIsJsonDoc(T, message))
-                return;
+            if (parsedText.isNull() || parsedText != T) {
+                message = TJson();
+                if (!vnIsJsonDoc(T, message))
+                    return;
+            }
             vnDebugMsg(QStringLiteral(" -> is JSON"));
             c.Message = std::move(message);
             vnDebugMsg(QStringLiteral(" -> Get Json"));

@@ -43,7 +43,7 @@ bool isSubForm(TComponent* component, TCustomForm*& subForm)
 
 void add(TVNActionList& list, const QString& statement)
 {
-    list.Lines.push_back(vnU8(statement));
+    list.Lines.Add() = vnU8(statement);
     list.Resent.push_back(false);
 }
 
@@ -72,13 +72,13 @@ bool collectInto(TCustomForm* form, TVNActionList& list)
         TComponent* component = form->Components(i);
         if (!component)
             continue;
-        const size_t first = list.Lines.size();
+        const size_t first = list.Lines.Size();
         if (const TVNVclDLL* dll = vnFindRenderer(component))
             vnCallAction(*dll, component, list.Lines);
         const bool resend = takeResendRequest(component);
-        list.Resent.resize(list.Lines.size(), resend);
+        list.Resent.resize(list.Lines.Size(), resend);
         if (resend)
-            for (size_t k = first; k < list.Lines.size(); ++k)
+            for (size_t k = first; k < list.Lines.Size(); ++k)
                 list.Lines[k].insert(0, 1, ' ');
 
         TCustomForm* subForm = nullptr;
@@ -100,25 +100,60 @@ std::uint64_t vnActionMark(std::string_view AStatement)
     return std::hash<std::string_view>()(AStatement);
 }
 
+void vnCollectActionsInto(TCustomForm* AForm, TVNActionList& AList)
+{
+    AList.Lines.Clear();
+    AList.Resent.clear();
+    AList.Collected = AForm && collectInto(AForm, AList);
+    if (!AList.Collected) {
+        AList.Lines.Clear();
+        AList.Resent.clear();
+    }
+}
+
 TVNActionList vnCollectActions(TCustomForm* AForm)
 {
     TVNActionList list;
-    if (AForm)
-        list.Collected = collectInto(AForm, list);
-    if (!list.Collected) {
-        list.Lines.clear();
-        list.Resent.clear();
-    }
+    vnCollectActionsInto(AForm, list);
     return list;
+}
+
+namespace {
+// Lists given back by finished leases; one thread runs every update. A lease taken while another
+// is out (a nested update) gets a list of its own.
+std::vector<std::unique_ptr<TVNActionList>>& spareLists()
+{
+    static std::vector<std::unique_ptr<TVNActionList>> spares;
+    return spares;
+}
+constexpr size_t kSpareListsMax = 4;
+} // namespace
+
+TVNActionListLease::TVNActionListLease()
+{
+    auto& spares = spareLists();
+    if (spares.empty()) {
+        FList = std::make_unique<TVNActionList>();
+    } else {
+        FList = std::move(spares.back());
+        spares.pop_back();
+    }
+}
+
+TVNActionListLease::~TVNActionListLease()
+{
+    auto& spares = spareLists();
+    if (spares.size() < kSpareListsMax)
+        spares.push_back(std::move(FList));
 }
 
 TVNActionMarks vnActionMarks(const TVNActionList& AList)
 {
     TVNActionMarks marks;
     marks.Collected = AList.Collected;
-    marks.Marks.reserve(AList.Lines.size());
-    for (const std::string& line : AList.Lines)
-        marks.Marks.push_back(vnActionMark(line));
+    marks.Marks.reserve(AList.Lines.Size());
+    for (size_t i = 0; i < AList.Lines.Size(); ++i)
+        marks.Marks.push_back(vnActionMark(AList.Lines[i]));
     return marks;
 }
 
@@ -126,8 +161,8 @@ TVNActionMarks vnSettledActionMarks(const TVNActionList& AList)
 {
     TVNActionMarks marks;
     marks.Collected = AList.Collected;
-    marks.Marks.reserve(AList.Lines.size());
-    for (size_t i = 0; i < AList.Lines.size(); ++i)
+    marks.Marks.reserve(AList.Lines.Size());
+    for (size_t i = 0; i < AList.Lines.Size(); ++i)
         marks.Marks.push_back(vnActionMark(std::string_view(AList.Lines[i]).substr(AList.Resent[i] ? 1 : 0)));
     return marks;
 }
@@ -154,7 +189,7 @@ std::string vnDiffScript(const TVNActionMarks& ABefore, const TVNActionList& AAf
     std::string script;
     if (!ABefore.Collected || !AAfter.Collected)
         return script;
-    const size_t count = std::min(ABefore.Marks.size(), AAfter.Lines.size());
+    const size_t count = std::min(ABefore.Marks.size(), AAfter.Lines.Size());
     for (size_t i = 0; i < count; ++i) {
         const std::string& text = AAfter.Lines[i];
         if (ABefore.Marks[i] != vnActionMark(text) || alwaysSent(text))
@@ -169,8 +204,8 @@ TJson vnFormToActionList(TCustomForm* AForm)
     if (!list.Collected)
         return nullptr;
     TJson lines = TJson::array();
-    for (const std::string& line : list.Lines)
-        lines.push_back(line);
+    for (size_t i = 0; i < list.Lines.Size(); ++i)
+        lines.push_back(list.Lines[i]);
     return lines;
 }
 

@@ -3,7 +3,9 @@
 #pragma once
 
 #include "vnJson.h"
+#include "vorna/vnRenderer.h"
 
+#include <memory>
 #include <QString>
 
 #include <cstdint>
@@ -19,7 +21,7 @@ struct TVNActionList
     // False when the form asked to skip this collection (its ParentCustomHint was false): then
     // nothing was collected and no update is made from it.
     bool Collected = false;
-    std::vector<std::string> Lines;
+    TVNStatements Lines;
     // Per line: it carries the resend mark (a leading space) because its component asked for
     // its statements to be sent again.
     std::vector<bool> Resent;
@@ -38,6 +40,25 @@ struct TVNActionMarks
 // true and its statements marked as resent. Errors of a renderer reach the caller as
 // EVnRenderError.
 TVNActionList vnCollectActions(TCustomForm* AForm);
+// The same into a list that is reused (cleared first, its storage kept).
+void vnCollectActionsInto(TCustomForm* AForm, TVNActionList& AList);
+
+// A collection list lent from a small pool for the time of one update: the statement texts of
+// the previous update keep their storage, so collecting allocates nothing for them once the lists
+// have grown to the forms' size.
+class TVNActionListLease
+{
+public:
+    TVNActionListLease();
+    ~TVNActionListLease();
+    TVNActionListLease(const TVNActionListLease&) = delete;
+    TVNActionListLease& operator=(const TVNActionListLease&) = delete;
+    TVNActionList& operator*() const { return *FList; }
+    TVNActionList* operator->() const { return FList.get(); }
+
+private:
+    std::unique_ptr<TVNActionList> FList;
+};
 // The mark of one statement.
 std::uint64_t vnActionMark(std::string_view AStatement);
 // The marks of a collection as it is (for the "before" of an update).

@@ -4,6 +4,9 @@
 #include "vnGlobals.h"
 #include "vnLog.h"
 
+#include <QHash>
+#include <iterator>
+
 namespace {
 
 // Parsed Hint text; anything that is not a JSON object reads as the empty object, so keys can
@@ -16,6 +19,55 @@ TJson hintObject(const QString& hint)
     if (!doc.is_object())
         return TJson::object();
     return doc;
+}
+
+// Hint texts parsed before, with their documents. An event writes the same member of its form's
+// hint each time (the component it went to), so the same few texts come back again and again; a
+// text is its own key, so a hit is always the parse of exactly that text. Compact tells that the
+// text is the compact writing of its document (the text a store leaves), so writing the document
+// back would give the text unchanged. Bounded: emptied when full.
+struct TParsedHint
+{
+    TJson Doc;
+    bool Compact = false;
+};
+constexpr qsizetype kParsedHintsMax = 256;
+
+QHash<QString, TParsedHint>& parsedHints()
+{
+    static QHash<QString, TParsedHint> hints;  // one thread runs every hint read and write
+    return hints;
+}
+
+const TParsedHint& parsedHint(const QString& hint)
+{
+    auto& hints = parsedHints();
+    auto it = hints.find(hint);
+    if (it != hints.end())
+        return *it;
+    if (hints.size() >= kParsedHintsMax)
+        hints.clear();
+    return *hints.insert(hint, TParsedHint{hintObject(hint), false});
+}
+
+void rememberStored(const QString& text, TJson&& doc)
+{
+    auto& hints = parsedHints();
+    if (hints.size() >= kParsedHintsMax)
+        hints.clear();
+    hints.insert(text, TParsedHint{std::move(doc), true});
+}
+
+// True when putting AKey = AValue would leave the document as it is: the key is its last member,
+// spelled so and holding that value, and no other member has the key in another case.
+bool alreadyLast(const TJson& doc, std::string_view key, const TJson& value)
+{
+    if (!doc.is_object() || doc.empty())
+        return false;
+    const auto last = std::prev(doc.end());
+    if (last.key() != key || last.value() != value)
+        return false;
+    return vnJsonFind(doc, key) == &last.value();  // the first match is the last member
 }
 
 // Trims characters up to and including the blank at both ends, as the desktop's Trim does.
@@ -93,9 +145,13 @@ void vnSetHintProp(TControl* AControl, std::string_view AKey, const TJson& AValu
 {
     if (!AControl)
         return;
-    TJson doc = hintObject(AControl->Hint());
+    const TParsedHint& now = parsedHint(AControl->Hint());
+    if (now.Compact && alreadyLast(now.Doc, AKey, AValue))
+        return;  // the store would write the same text again
+    TJson doc = now.Doc;
     vnHintPut(doc, AKey, AValue);
-    vnStoreHintDoc(AControl, doc);
+    if (vnStoreHintDoc(AControl, doc))
+        rememberStored(AControl->Hint(), std::move(doc));
 }
 
 void vnSetCookies(TControl* AControl, const QString& ACookies)

@@ -285,23 +285,23 @@ TJson vnCallLines(const TVNVclDLL& ADll, TVNLinesExport AWhich, TComponent* ACtr
     return lines;
 }
 
-void vnCallAction(const TVNVclDLL& ADll, TComponent* ACtrl, std::vector<std::string>& ALines)
+void vnCallAction(const TVNVclDLL& ADll, TComponent* ACtrl, TVNStatements& ALines)
 {
     if (ADll.AppendAction) {
-        const size_t had = ALines.size();
+        const size_t had = ALines.Size();
         try {
             ADll.AppendAction(ACtrl, ALines);
         } catch (const std::exception& e) {
-            ALines.resize(had);  // what a failed call appended is not the control's state
+            ALines.Truncate(had);  // what a failed call appended is not the control's state
             raise(ADll, kVnAppendAction, e.what());
         } catch (...) {
-            ALines.resize(had);
+            ALines.Truncate(had);
             raise(ADll, kVnAppendAction, "unknown error");
         }
         return;
     }
     for (const TJson& line : vnCallLines(ADll, TVNLinesExport::Action, ACtrl))
-        ALines.push_back(vnLineUtf8(line));
+        ALines.Add() = vnLineUtf8(line);
 }
 
 QString vnCallEvent(const TVNVclDLL& ADll, TComponent* ACtrl, const QString& AData)

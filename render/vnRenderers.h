@@ -74,7 +74,7 @@ TJson vnCallLines(const TVNVclDLL& ADll, TVNLinesExport AWhich, TComponent* ACtr
 // Appends the control's statements (vnAppendAction where exported, else vnGetAction read as
 // lines; elements that are not texts as JSON writes them) to ALines, as UTF-8. Throws
 // EVnRenderError like vnCallLines.
-void vnCallAction(const TVNVclDLL& ADll, TComponent* ACtrl, std::vector<std::string>& ALines);
+void vnCallAction(const TVNVclDLL& ADll, TComponent* ACtrl, TVNStatements& ALines);
 // Calls vnGetEvent with the message text; its result is returned as it came.
 QString vnCallEvent(const TVNVclDLL& ADll, TComponent* ACtrl, const QString& AData);
 

@@ -20,12 +20,18 @@ int TComponent::ComponentIndex() const
   return FOwner ? int(FOwner->FComponents.indexOf(const_cast<TComponent*>(this))) : -1;
 }
 
+void TComponent::SetName(const QString& AName)
+{
+  FName = AName;
+  QObject::setObjectName(AName);
+}
+
 TComponent* TComponent::FindComponent(const QString& AName) const
 {
   if (AName.isEmpty())
     return nullptr;
   for (TComponent* c : FComponents)
-    if (c->objectName().compare(AName, Qt::CaseInsensitive) == 0)
+    if (c->FName.compare(AName, Qt::CaseInsensitive) == 0)
       return c;
   return nullptr;
 }

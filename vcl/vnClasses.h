@@ -22,8 +22,14 @@ public:
   explicit TComponent(TComponent* AOwner = nullptr);
   ~TComponent() override;
 
-  QString Name() const { return objectName(); }
-  void SetName(const QString& AName) { setObjectName(AName); }
+  // The name lives beside the QObject name (which always follows it): reading it is a plain member
+  // read, where QObject's name goes through its property-binding machinery on every read, and
+  // finding a component by name is on every event's path. Rename through SetName (or this class's
+  // setObjectName); QObject::setObjectName called through a plain QObject pointer changes only the
+  // QObject name.
+  const QString& Name() const { return FName; }
+  void SetName(const QString& AName);
+  void setObjectName(const QString& AName) { SetName(AName); }
   qint64 Tag() const { return FTag; }
   void SetTag(qint64 ATag) { FTag = ATag; }
 
@@ -51,6 +57,7 @@ public:
 
 private:
   TComponent* FOwner = nullptr;
+  QString FName;
   QList<TComponent*> FComponents;
   qint64 FTag = 0;
   bool FDestroying = false;

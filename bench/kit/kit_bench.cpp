@@ -92,8 +92,9 @@ int main(int argc, char** argv)
     size_t statements = 0;
     const double collect = bestNs(collections, [&](int i) {
         form->Labels[0]->SetCaption(captions[i & 1]);
-        const TVNActionList list = vnCollectActions(form);
-        statements = list.Lines.size();
+        const TVNActionListLease list;
+        vnCollectActionsInto(form, *list);
+        statements = list->Lines.Size();
     });
 
     // The renderers alone: each control's vnAppendAction, without the collection around them.
@@ -102,15 +103,15 @@ int main(int argc, char** argv)
         if (const TVNVclDLL* dll = vnFindRenderer(c))
             controls.emplace_back(dll, c);
     }
-    std::vector<std::string> lines;
+    TVNStatements lines;
     const double renderers = bestNs(collections, [&](int i) {
         form->Labels[0]->SetCaption(captions[i & 1]);
-        lines.clear();
+        lines.Clear();
         for (const auto& [dll, c] : controls)
             dll->AppendAction(c, lines);
     });
     std::printf("renderers alone (vnAppendAction of %zu controls, %zu statements): %.2f us, %.0f ns per control\n",
-                controls.size(), lines.size(), renderers / 1000.0, renderers / double(controls.size()));
+                controls.size(), lines.Size(), renderers / 1000.0, renderers / double(controls.size()));
 
     if (pages == 0) {  // collections alone, for a profiler
         std::printf("collection: %.2f us\n", collect / 1000.0);

@@ -118,11 +118,41 @@ using TVNGetMethods = TVNGetText;
 using TVNGetAction = TVNGetText;
 // vnGetEvent(control, message JSON text) -> text (not used by the server).
 using TVNGetEvent = QString (*)(TComponent* ACtrl, const QString& AData);
-// Optional, for speed: vnAppendAction(control, lines) appends exactly the statements vnGetAction
-// returns, each as one UTF-8 text, with no JSON in between. The host calls it instead of
-// vnGetAction on every event when a module exports it; a module without it is served through
+// The statements vnAppendAction appends to. Add() starts the next statement and returns its text,
+// empty, to write into. The host reuses one list from event to event: the texts keep their
+// storage, so once the list has grown to a form's size an event allocates nothing for them.
+class TVNStatements
+{
+public:
+    std::string& Add()
+    {
+        if (FCount == FTexts.size())
+            FTexts.emplace_back();
+        std::string& text = FTexts[FCount++];
+        text.clear();
+        return text;
+    }
+    size_t Size() const { return FCount; }
+    std::string& operator[](size_t AIndex) { return FTexts[AIndex]; }
+    const std::string& operator[](size_t AIndex) const { return FTexts[AIndex]; }
+    // Drops the statements from AIndex on (their storage stays for the next ones).
+    void Truncate(size_t AIndex)
+    {
+        if (AIndex < FCount)
+            FCount = AIndex;
+    }
+    void Clear() { FCount = 0; }
+
+private:
+    std::vector<std::string> FTexts;
+    size_t FCount = 0;
+};
+
+// Optional, for speed: vnAppendAction(control, statements) appends exactly the statements
+// vnGetAction returns, each as one UTF-8 text, with no JSON in between. The host calls it instead
+// of vnGetAction on every event when a module exports it; a module without it is served through
 // vnGetAction as before.
-using TVNAppendAction = void (*)(TComponent* ACtrl, std::vector<std::string>& ALines);
+using TVNAppendAction = void (*)(TComponent* ACtrl, TVNStatements& AStatements);
 
 // Export names, as looked up with dlsym.
 // The module every form is rendered by, whatever its class (a form with a HelpKeyword picks the
@@ -148,4 +178,4 @@ VORNA_EXPORT QString vnGetMounted(TComponent* ACtrl);
 VORNA_EXPORT QString vnGetMethods(TComponent* ACtrl);
 VORNA_EXPORT QString vnGetAction(TComponent* ACtrl);
 VORNA_EXPORT QString vnGetEvent(TComponent* ACtrl, const QString& AData);
-VORNA_EXPORT void vnAppendAction(TComponent* ACtrl, std::vector<std::string>& ALines);
+VORNA_EXPORT void vnAppendAction(TComponent* ACtrl, TVNStatements& AStatements);

@@ -249,8 +249,16 @@ TEST_F(VclsTest, AppendedStatementsEqualTheJsonExport)
                 continue;
             SCOPED_TRACE(dll->DllName.toStdString() + " " + c->Name().toStdString());
             ASSERT_NE(dll->AppendAction, nullptr);
-            std::vector<std::string> appended = {"kept"};
-            dll->AppendAction(c, appended);
+            // A reused list: texts left from an earlier collection must not show through.
+            TVNStatements statements;
+            for (int i = 0; i < 40; ++i)
+                statements.Add() = "this.stale__text=\"left over from the collection before\";";
+            statements.Clear();
+            statements.Add() = "kept";
+            dll->AppendAction(c, statements);
+            std::vector<std::string> appended;
+            for (size_t i = 0; i < statements.Size(); ++i)
+                appended.push_back(statements[i]);
             std::vector<std::string> viaJson = {"kept"};
             for (const TJson& line : vnCallLines(*dll, TVNLinesExport::Action, c))
                 viaJson.push_back(vnLineUtf8(line));

@@ -1,4 +1,5 @@
 #include "vnVclsKit.h"
+#include "vorna/vnRenderer.h"
 
 #include <charconv>
 
@@ -53,14 +54,20 @@ void vnAppendFullName(std::string& AOut, const TComponent* AComponent)
 // --- TVNStateWriter ---
 
 TVNStateWriter::TVNStateWriter(const TComponent* AComponent, std::vector<std::string>& ALines, TShape AShape)
-    : FLines(ALines), FShape(AShape)
+    : FLines(&ALines), FShape(AShape)
+{
+    vnAppendFullName(FName, AComponent);
+}
+
+TVNStateWriter::TVNStateWriter(const TComponent* AComponent, TVNStatements& AStatements)
+    : FStatements(&AStatements), FShape(TShape::Statements)
 {
     vnAppendFullName(FName, AComponent);
 }
 
 std::string& TVNStateWriter::begin(std::string_view AKeyStart, const char* ASuffix, size_t AValueSize)
 {
-    std::string& line = FLines.emplace_back();
+    std::string& line = FStatements ? FStatements->Add() : FLines->emplace_back();
     line.reserve(AKeyStart.size() + 16 + AValueSize + AValueSize / 8);
     if (FShape == TShape::Statements)
         line.append("this.", 5);

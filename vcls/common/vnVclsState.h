@@ -22,6 +22,7 @@
 
 class TComponent;
 class TControl;
+class TVNStatements;
 struct TVNStyleOptions;
 
 struct TVNStateEntry
@@ -37,6 +38,8 @@ public:
 
     TVNStateWriter(const TComponent* AComponent, std::vector<std::string>& ALines,
                    TShape AShape = TShape::Statements);
+    // Statements of vnAppendAction, into the host's reused list.
+    TVNStateWriter(const TComponent* AComponent, TVNStatements& AStatements);
 
     // __vis, __ena and __sty of a control.
     void Control(const TControl* AControl, const TVNStyleOptions& AOptions);
@@ -56,7 +59,8 @@ private:
     std::string& begin(std::string_view AKeyStart, const char* ASuffix, size_t AValueSize);
     void end(std::string& ALine);
 
-    std::vector<std::string>& FLines;
+    std::vector<std::string>* FLines = nullptr;  // one of the two
+    TVNStatements* FStatements = nullptr;
     TShape FShape;
     std::string FName;  // full name, UTF-8
 };

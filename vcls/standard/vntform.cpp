@@ -83,10 +83,10 @@ VORNA_EXPORT QString vnGetAction(TComponent* ACtrl)
     return vnActionText(out.State());
 }
 
-VORNA_EXPORT void vnAppendAction(TComponent* ACtrl, std::vector<std::string>& ALines)
+VORNA_EXPORT void vnAppendAction(TComponent* ACtrl, TVNStatements& AStatements)
 {
     const TCustomForm* component = form(ACtrl);
-    TVNStateWriter out(component, ALines);
+    TVNStateWriter out(component, AStatements);
     describe(component, out);
 }
 

@@ -64,10 +64,10 @@ VORNA_EXPORT QString vnGetAction(TComponent* ACtrl)
     return vnActionText(out.State());
 }
 
-VORNA_EXPORT void vnAppendAction(TComponent* ACtrl, std::vector<std::string>& ALines)
+VORNA_EXPORT void vnAppendAction(TComponent* ACtrl, TVNStatements& AStatements)
 {
     const TMemo* control = memo(ACtrl);
-    TVNStateWriter out(control, ALines);
+    TVNStateWriter out(control, AStatements);
     describe(control, out);
 }
 
