@@ -10,10 +10,27 @@ TEST(RenderHint, SetHintPropMovesTheKeyLast)
         {"", "k", TJson::array({1}), R"({"k":[1]})"},
         {"plain text", "k", nullptr, R"({"k":null})"},
         {"[1,2]", "k", true, R"({"k":true})"},
+        // Already the last member: the text is still written back compact, and a member of the
+        // same name in another case still goes.
+        {R"({ "b" : 2, "a" : 3 })", "a", 3, R"({"b":2,"a":3})"},
+        {R"({"A":1,"a":3})", "a", 3, R"({"a":3})"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.hint);
         TLabel label;
+        label.SetHint(c.hint);
+        vnSetHintProp(&label, c.key, c.value);
+        EXPECT_EQ(label.Hint(), c.result);
+        // Writing the same again (as every event to the same control does) changes nothing.
+        vnSetHintProp(&label, c.key, c.value);
+        EXPECT_EQ(label.Hint(), c.result);
+        // A text seen before but changed by someone else in between is read afresh.
+        label.SetHint(R"({"other":1})");
+        vnSetHintProp(&label, c.key, c.value);
+        TJson expected = TJson::object();
+        expected["other"] = 1;
+        expected[c.key] = c.value;
+        EXPECT_EQ(vnHintDoc(&label), expected) << label.Hint().toStdString();
         label.SetHint(c.hint);
         vnSetHintProp(&label, c.key, c.value);
         EXPECT_EQ(label.Hint(), c.result);

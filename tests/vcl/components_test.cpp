@@ -72,6 +72,18 @@ TEST(Components, FindComponentIgnoresCaseAndLooksOnlyAtOwnedComponents)
   EXPECT_EQ(owner.FindComponent(""), nullptr);
   EXPECT_EQ(edit->Name(), "Edit1");
   EXPECT_EQ(edit->objectName(), "Edit1");
+
+  // Renames, by each of the ways a module has, are found under the new name only; the name and
+  // the QObject name stay one.
+  edit->SetName("Renamed");
+  panel->setObjectName("Box");
+  panel->setProperty("Name", "Frame");
+  EXPECT_EQ(owner.FindComponent("renamed"), edit);
+  EXPECT_EQ(owner.FindComponent("Edit1"), nullptr);
+  EXPECT_EQ(owner.FindComponent("frame"), panel);
+  EXPECT_EQ(owner.FindComponent("Box"), nullptr);
+  EXPECT_EQ(panel->Name(), "Frame");
+  EXPECT_EQ(panel->objectName(), "Frame");
 }
 
 TEST(Components, FreeFiresOnDestroyWhileTheFormIsWhole)
