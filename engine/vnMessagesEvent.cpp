@@ -142,7 +142,8 @@ void onComponent(TVNMessage& M, const QPointer<TCustomForm>& F)
     const QString c = vnMsgText(M.P, "c");
     const QString v = vnMsgText(M.P, "v");
     TComponent* target = nullptr;
-    QString module;
+    QString module;  // the renderer by name, for the form's own cases
+    const TVNVclDLL* dll = nullptr;
 
     if (c.compare(F->Name(), Qt::CaseInsensitive) == 0) {
         vnDebugMsg(QStringLiteral(" -> Component is Form"));
@@ -170,7 +171,9 @@ void onComponent(TVNMessage& M, const QPointer<TCustomForm>& F)
         }
         if (target) {
             vnDebugMsg(QStringLiteral(" -> Component is not nil"));
-            module = vnRendererName(target);
+            dll = vnFindRenderer(target);  // by class, without building the module name
+            if (!dll)
+                module = vnRendererName(target);
             vnSetHintProp(F, vnHint::EventComponent, vnU8(vnFullName(target)));
         }
     }
@@ -179,7 +182,8 @@ void onComponent(TVNMessage& M, const QPointer<TCustomForm>& F)
     if (!target)
         return;
     vnDebugMsg(QStringLiteral(" -> Get Component"));
-    const TVNVclDLL* dll = vnFindRendererByName(module);
+    if (!dll)
+        dll = vnFindRendererByName(module);
     if (!dll) {
         vnDebugMsg(QStringLiteral(" -> TryGetValues false : ") + module);
         return;
