@@ -25,13 +25,14 @@ TJson hintObject(const QString& hint)
 // hint each time (the component it went to), so the same few texts come back again and again; a
 // text is its own key, so a hit is always the parse of exactly that text. Compact tells that the
 // text is the compact writing of its document (the text a store leaves), so writing the document
-// back would give the text unchanged. Bounded: emptied when full.
+// back would give the text unchanged. Bounded: emptied when full; long texts are not kept.
 struct TParsedHint
 {
     TJson Doc;
     bool Compact = false;
 };
 constexpr qsizetype kParsedHintsMax = 256;
+constexpr qsizetype kParsedHintMaxChars = 8192;  // longer texts are parsed each time: memory stays small
 
 QHash<QString, TParsedHint>& parsedHints()
 {
@@ -41,6 +42,11 @@ QHash<QString, TParsedHint>& parsedHints()
 
 const TParsedHint& parsedHint(const QString& hint)
 {
+    if (hint.size() > kParsedHintMaxChars) {
+        static TParsedHint uncached;
+        uncached = TParsedHint{hintObject(hint), false};
+        return uncached;
+    }
     auto& hints = parsedHints();
     auto it = hints.find(hint);
     if (it != hints.end())
@@ -52,6 +58,8 @@ const TParsedHint& parsedHint(const QString& hint)
 
 void rememberStored(const QString& text, TJson&& doc)
 {
+    if (text.size() > kParsedHintMaxChars)
+        return;
     auto& hints = parsedHints();
     if (hints.size() >= kParsedHintsMax)
         hints.clear();
