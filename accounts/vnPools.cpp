@@ -2,6 +2,7 @@
 
 #include "vnCipher.h"
 #include "vnConnectionString.h"
+#include "vnDatabaseLookup.h"
 #include "vnGlobals.h"
 #include "vnLog.h"
 
@@ -155,6 +156,26 @@ TVNAccountPools::TVNAccountPools(QObject* owner) : QObject(owner)
 {
     setObjectName(QStringLiteral("AccountPools"));
     gCurrentPools = this;
+    // Modules turn the handle they were given into the pool's QSqlDatabase through this.
+    vnSetDatabaseLookup([](const void* handle) {
+        const TVNAccountPools* pools = current();
+        return pools ? pools->sqlNameOfHandle(handle) : QString();
+    });
+}
+
+QString TVNAccountPools::sqlNameOfHandle(const void* handle) const
+{
+    const auto wanted = qint64(reinterpret_cast<quintptr>(handle));
+    if (wanted == 0)
+        return QString();
+    for (const auto& pool : FPools)
+        for (const TVNPooledConnection* c : pool)
+            if (c && c->handle() == wanted)
+                return c->sqlConnectionName();
+    for (const TVNPooledConnection* c : FRetired)
+        if (c && c->handle() == wanted)
+            return c->sqlConnectionName();
+    return QString();
 }
 
 TVNAccountPools::~TVNAccountPools()

@@ -93,6 +93,9 @@ public:
     // hold their native handles (the loader call, gDbHandles), and nothing tells when they let go.
     void remove(int account);
     int retiredCount() const { return int(FRetired.size()); }
+    // The QSqlDatabase connection name of the open pooled connection (retired ones included)
+    // whose native handle this is; empty when none is.
+    QString sqlNameOfHandle(const void* handle) const;
     // {"name": ..., "handle": [five handles, 0 for a closed connection]}
     TJson handleEntry(int account, const TJson& configEntry) const;
 

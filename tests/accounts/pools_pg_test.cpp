@@ -4,7 +4,10 @@
 
 #include "accounts/vnAccountGrid.h"
 
+#include "vorna/vnDatabase.h"
+
 #include <QProcess>
+#include <QSqlQuery>
 #include <QTcpServer>
 #include <QUuid>
 #include <libpq-fe.h>
@@ -105,6 +108,23 @@ TEST_F(PoolsPostgres, ConnectedAccountHandsOutLivePgConnections)
     ASSERT_EQ(PQresultStatus(r), PGRES_TUPLES_OK);
     EXPECT_STREQ(PQgetvalue(r, 0, 0), "vorna-test");
     PQclear(r);
+
+    // The module's way through Qt: the QSqlDatabase of the very connection behind the handle
+    // (the same server process answers both), with bound parameters.
+    for (int n = 0; n < 5; ++n) {
+        auto* conn = reinterpret_cast<PGconn*>(static_cast<quintptr>(vnPoolHandle(0, n)));
+        QSqlDatabase db = vnDatabase(conn);
+        ASSERT_TRUE(db.isValid() && db.isOpen()) << n;
+        QSqlQuery query(db);
+        ASSERT_TRUE(query.prepare(QStringLiteral("SELECT pg_backend_pid(), ?::text")));
+        query.addBindValue(QStringLiteral("x'); DROP TABLE y; --"));
+        ASSERT_TRUE(query.exec()) << n;
+        ASSERT_TRUE(query.next());
+        EXPECT_EQ(query.value(0).toInt(), PQbackendPID(conn)) << n;
+        EXPECT_EQ(query.value(1).toString(), QStringLiteral("x'); DROP TABLE y; --"));
+    }
+    // a handle of a connection that never opened is no database
+    EXPECT_FALSE(vnDatabase(reinterpret_cast<const void*>(quintptr(gDbHandles["db"][1]["handle"][0].get<qint64>()))).isValid());
 
     // wrong password: not connected, zeros in gDbHandles, the driver's error on demand, no crash
     for (int n = 0; n < 5; ++n)

@@ -5,6 +5,8 @@
 #include "accounts/vnAccountGrid.h"
 #include "accounts/vnCipher.h"
 
+#include "vorna/vnDatabase.h"
+
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QFileInfo>
@@ -69,6 +71,25 @@ TEST_F(PoolsSqlite, StartBuildsFiveConnectionsPerAccountAndTheHandleDocument)
     sqlite3_finalize(statement);
     EXPECT_STREQ(sqlite3_db_filename(asSqlite(vnPoolHandle(0, 0)), "main"),
                  QFileInfo(sqlitePath(QStringLiteral("main.db"))).canonicalFilePath().toUtf8().constData());
+
+    // The module's way through Qt: vnDatabase gives the pool's own connection (what it writes,
+    // the native handle sees at once), with bound parameters; unknown handles give no database.
+    for (int n = 0; n < 5; ++n) {
+        const void* handle = reinterpret_cast<const void*>(quintptr(vnPoolHandle(0, n)));
+        QSqlDatabase db = vnDatabase(handle);
+        ASSERT_TRUE(db.isValid() && db.isOpen()) << n;
+        QSqlQuery insert(db);
+        ASSERT_TRUE(insert.prepare(QStringLiteral("INSERT INTO t VALUES (?)")));
+        insert.addBindValue(100 + n);
+        ASSERT_TRUE(insert.exec()) << n;
+        EXPECT_EQ(sqlite3_last_insert_rowid(asSqlite(vnPoolHandle(0, n))), insert.lastInsertId().toLongLong()) << n;
+        QSqlQuery count(db);
+        ASSERT_TRUE(count.exec(QStringLiteral("SELECT count(*) FROM t")) && count.next());
+        EXPECT_EQ(count.value(0).toInt(), 2 + n);
+    }
+    int notAHandle = 0;
+    EXPECT_FALSE(vnDatabase(nullptr).isValid());
+    EXPECT_FALSE(vnDatabase(&notAHandle).isValid());
 
     // a closed connection opens when its handle is taken; gDbHandles keeps its start values
     EXPECT_FALSE(pooled(QStringLiteral("FDConnection_1_2"))->connected());
