@@ -1,6 +1,7 @@
-// What application and renderer modules build against in one include: JSON documents, encoders,
-// hint and component helpers, logging, and the class library. The renderer table, the page
-// walk, the page generator and the process values are the host's own and stay out of it.
+/// \file
+/// What application and renderer modules build against in one include: JSON documents, encoders,
+/// hint and component helpers, logging, and the class library. The renderer table, the page
+/// walk, the page generator and the process values are the host's own and stay out of it.
 #pragma once
 
 #include "vnComponents.h"

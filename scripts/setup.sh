@@ -10,6 +10,7 @@ packages=(
   libboost-dev nlohmann-json3-dev libssl-dev libsqlite3-dev libpq-dev
   libgtest-dev libgmock-dev
   postgresql chromium fonts-noto-cjk
+  doxygen  # the API reference of the public headers (target api-docs)
   wrk nginx-light  # bench/static: the load generator and the ceiling it is measured against
 )
 
