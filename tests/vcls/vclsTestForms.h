@@ -50,6 +50,11 @@ public:
         Image1->SetPicture(QStringLiteral("media/a.svg"));
         Timer1 = vnCreate<TTimer>(this, QStringLiteral("Timer1"));
         PanelHost = vnCreate<TPanel>(this, this, QStringLiteral("PanelHost"));
+        RadioButton1 = vnCreate<TRadioButton>(this, this, QStringLiteral("RadioButton1"));
+        RadioButton1->SetCaption(QStringLiteral("First"));
+        RadioButton1->SetChecked(true);
+        RadioButton2 = vnCreate<TRadioButton>(this, this, QStringLiteral("RadioButton2"));
+        RadioButton2->SetCaption(QStringLiteral("Second"));
         Form2 = new TForm2(this);
         Form2->SetParent(PanelHost);
 
@@ -71,6 +76,8 @@ public:
         OnStartDock = [this](TObject*, TDragDockObject*&) { count("Form1.OnStartDock"); };
         OnEndDock = [this](TObject*, TObject*, int, int) { count("Form1.OnEndDock"); };
         Form2->SubEdit->OnChange = [this](TObject*) { count("SubEdit.OnChange"); };
+        RadioButton1->OnClick = [this](TObject*) { count("RadioButton1.OnClick"); };
+        RadioButton2->OnClick = [this](TObject*) { count("RadioButton2.OnClick"); };
     }
 
     int Count(const char* AHandler) const { return FCounts.value(QString::fromLatin1(AHandler)); }
@@ -88,6 +95,8 @@ public:
     TTimer* Timer1;
     TPanel* PanelHost;
     TForm2* Form2;
+    TRadioButton* RadioButton1;
+    TRadioButton* RadioButton2;
 
 private:
     void count(const char* AHandler) { ++FCounts[QString::fromLatin1(AHandler)]; }

@@ -1,0 +1,115 @@
+// The common controls (radio buttons, page controls, progress and track bars, date pickers,
+// menus, string grids): what each property change sends, and what each browser event does to the
+// live control, values a browser must not send included (those change nothing and send the
+// control's state again).
+#include "vclsTestSupport.h"
+
+#include <climits>
+#include <functional>
+
+namespace {
+
+struct TStateCase
+{
+    const char* Name;
+    std::function<void(TForm1*)> Change;
+    QStringList Expected;  // texts that the update holds
+    QStringList Absent;    // texts it must not hold
+};
+
+struct TCommonEventCase
+{
+    const char* Name;
+    std::function<TComponent*(TForm1*)> Target;
+    const char* Event;
+    QString Value;
+    std::function<void(TForm1*)> Check;
+    bool Refused = false;  // the control's state is sent again
+};
+
+void runStateCases(TForm1*& AForm, const std::vector<TStateCase>& ACases)
+{
+    for (const TStateCase& c : ACases) {
+        SCOPED_TRACE(c.Name);
+        delete AForm;
+        AForm = new TForm1(nullptr);
+        const QString update = updateAfter(AForm, [&] { c.Change(AForm); });
+        for (const QString& expected : c.Expected)
+            EXPECT_TRUE(update.contains(expected)) << update.toStdString();
+        for (const QString& absent : c.Absent)
+            EXPECT_FALSE(update.contains(absent)) << update.toStdString();
+    }
+}
+
+void runEventCases(TForm1*& AForm, const std::vector<TCommonEventCase>& ACases)
+{
+    for (const TCommonEventCase& c : ACases) {
+        SCOPED_TRACE(c.Name);
+        delete AForm;
+        AForm = new TForm1(nullptr);
+        TComponent* target = c.Target(AForm);
+        auto* control = qobject_cast<TControl*>(target);
+        sendEvent(target, QString::fromLatin1(c.Event), c.Value);
+        c.Check(AForm);
+        if (control) {
+            EXPECT_EQ(control->ParentCustomHint(), !c.Refused);
+            control->SetParentCustomHint(true);
+        }
+    }
+}
+
+} // namespace
+
+TEST_F(VclsTest, EveryCommonClassHasItsModule)
+{
+    for (TComponent* c : std::initializer_list<TComponent*>{Form->RadioButton1})
+        EXPECT_NE(vnFindRenderer(c), nullptr) << vnRendererName(c).toStdString();
+}
+
+TEST_F(VclsTest, RadioButtonStatements)
+{
+    runStateCases(Form, {
+        {"checking the second unchecks the first",
+         [](TForm1* f) { f->RadioButton2->SetChecked(true); },
+         {QStringLiteral("this.radiobutton2__chk=true;"), QStringLiteral("this.radiobutton1__chk=false;")}, {}},
+        {"caption", [](TForm1* f) { f->RadioButton1->SetCaption(QStringLiteral("一")); },
+         {QStringLiteral("this.radiobutton1__cap=\"一\";")}, {}},
+        {"disabled", [](TForm1* f) { f->RadioButton2->SetEnabled(false); },
+         {QStringLiteral("this.radiobutton2__ena=false;")}, {}},
+    });
+}
+
+TEST_F(VclsTest, RadioButtonEvents)
+{
+    runEventCases(Form, {
+        {"click checks it and runs OnClick", [](TForm1* f) { return f->RadioButton2; }, "onclick",
+         QStringLiteral("true"),
+         [](TForm1* f) {
+             EXPECT_TRUE(f->RadioButton2->Checked());
+             EXPECT_FALSE(f->RadioButton1->Checked());
+             EXPECT_EQ(f->Count("RadioButton2.OnClick"), 1);
+         }},
+        {"click on the checked one is a plain click", [](TForm1* f) { return f->RadioButton1; }, "onclick",
+         QStringLiteral("true"),
+         [](TForm1* f) {
+             EXPECT_TRUE(f->RadioButton1->Checked());
+             EXPECT_EQ(f->Count("RadioButton1.OnClick"), 1);
+         }},
+        {"unchecking is refused", [](TForm1* f) { return f->RadioButton1; }, "onclick", QStringLiteral("false"),
+         [](TForm1* f) {
+             EXPECT_TRUE(f->RadioButton1->Checked());
+             EXPECT_EQ(f->Count("RadioButton1.OnClick"), 0);
+         },
+         true},
+        {"disabled radio takes nothing",
+         [](TForm1* f) {
+             f->RadioButton2->SetEnabled(false);
+             return f->RadioButton2;
+         },
+         "onclick", QStringLiteral("true"),
+         [](TForm1* f) {
+             EXPECT_FALSE(f->RadioButton2->Checked());
+             EXPECT_EQ(f->Count("RadioButton2.OnClick"), 0);
+         }},
+    });
+}
