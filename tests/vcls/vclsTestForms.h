@@ -55,6 +55,16 @@ public:
         RadioButton1->SetChecked(true);
         RadioButton2 = vnCreate<TRadioButton>(this, this, QStringLiteral("RadioButton2"));
         RadioButton2->SetCaption(QStringLiteral("Second"));
+        PageControl1 = vnCreate<TPageControl>(this, this, QStringLiteral("PageControl1"));
+        PageControl1->SetBounds(300, 8, 200, 150);
+        TabSheet1 = vnCreate<TTabSheet>(this, PageControl1, QStringLiteral("TabSheet1"));
+        TabSheet1->SetCaption(QStringLiteral("General"));
+        TabSheet2 = vnCreate<TTabSheet>(this, PageControl1, QStringLiteral("TabSheet2"));
+        TabSheet2->SetCaption(QStringLiteral("Advanced"));
+        SheetLabel = vnCreate<TLabel>(this, TabSheet2, QStringLiteral("SheetLabel"));
+        TabSheet3 = vnCreate<TTabSheet>(this, PageControl1, QStringLiteral("TabSheet3"));
+        TabSheet3->SetCaption(QStringLiteral("Hidden"));
+        TabSheet3->SetTabVisible(false);
         Form2 = new TForm2(this);
         Form2->SetParent(PanelHost);
 
@@ -78,6 +88,11 @@ public:
         Form2->SubEdit->OnChange = [this](TObject*) { count("SubEdit.OnChange"); };
         RadioButton1->OnClick = [this](TObject*) { count("RadioButton1.OnClick"); };
         RadioButton2->OnClick = [this](TObject*) { count("RadioButton2.OnClick"); };
+        PageControl1->OnChange = [this](TObject*) { count("PageControl1.OnChange"); };
+        PageControl1->OnChanging = [this](TObject*, bool& AAllow) {
+            count("PageControl1.OnChanging");
+            AAllow = !KeepPage;
+        };
     }
 
     int Count(const char* AHandler) const { return FCounts.value(QString::fromLatin1(AHandler)); }
@@ -97,6 +112,12 @@ public:
     TForm2* Form2;
     TRadioButton* RadioButton1;
     TRadioButton* RadioButton2;
+    TPageControl* PageControl1;
+    TTabSheet* TabSheet1;
+    TTabSheet* TabSheet2;
+    TLabel* SheetLabel;
+    TTabSheet* TabSheet3;
+    bool KeepPage = false;  // OnChanging refuses every switch
 
 private:
     void count(const char* AHandler) { ++FCounts[QString::fromLatin1(AHandler)]; }

@@ -62,7 +62,7 @@ void runEventCases(TForm1*& AForm, const std::vector<TCommonEventCase>& ACases)
 
 TEST_F(VclsTest, EveryCommonClassHasItsModule)
 {
-    for (TComponent* c : std::initializer_list<TComponent*>{Form->RadioButton1})
+    for (TComponent* c : std::initializer_list<TComponent*>{Form->RadioButton1, Form->PageControl1, Form->TabSheet1})
         EXPECT_NE(vnFindRenderer(c), nullptr) << vnRendererName(c).toStdString();
 }
 
@@ -111,5 +111,67 @@ TEST_F(VclsTest, RadioButtonEvents)
              EXPECT_FALSE(f->RadioButton2->Checked());
              EXPECT_EQ(f->Count("RadioButton2.OnClick"), 0);
          }},
+    });
+}
+
+TEST_F(VclsTest, PageControlStatements)
+{
+    runStateCases(Form, {
+        {"active page", [](TForm1* f) { f->PageControl1->SetActivePageIndex(1); },
+         {QStringLiteral("this.pagecontrol1__act=\"1\";")}, {}},
+        {"tab caption", [](TForm1* f) { f->TabSheet1->SetCaption(QStringLiteral("常规")); },
+         {QStringLiteral("this.tabsheet1__cap=\"常规\";")}, {}},
+        {"tab shown", [](TForm1* f) { f->TabSheet3->SetTabVisible(true); }, {QStringLiteral("this.tabsheet3__tab=true;")},
+         {}},
+        {"page moved", [](TForm1* f) { f->TabSheet2->SetPageIndex(0); },
+         {QStringLiteral("this.tabsheet2__idx=\"0\";"), QStringLiteral("this.tabsheet1__idx=\"1\";"),
+          QStringLiteral("this.pagecontrol1__act=\"1\";")},  // the active page stays active
+         {}},
+        {"page control disabled", [](TForm1* f) { f->PageControl1->SetEnabled(false); },
+         {QStringLiteral("this.pagecontrol1__ena=false;"), QStringLiteral("pointer-events:none;")}, {}},
+    });
+}
+
+TEST_F(VclsTest, PageControlEvents)
+{
+    const auto pages = [](TForm1* f) { return f->PageControl1; };
+    runEventCases(Form, {
+        {"switching tabs asks OnChanging and fires OnChange", pages, "onchange", QStringLiteral("1"),
+         [](TForm1* f) {
+             EXPECT_EQ(f->PageControl1->ActivePageIndex(), 1);
+             EXPECT_EQ(f->Count("PageControl1.OnChanging"), 1);
+             EXPECT_EQ(f->Count("PageControl1.OnChange"), 1);
+         }},
+        {"the active tab again changes nothing", pages, "onchange", QStringLiteral("0"),
+         [](TForm1* f) { EXPECT_EQ(f->Count("PageControl1.OnChange"), 0); }},
+        {"OnChanging keeps the page",
+         [](TForm1* f) {
+             f->KeepPage = true;
+             return f->PageControl1;
+         },
+         "onchange", QStringLiteral("1"),
+         [](TForm1* f) {
+             EXPECT_EQ(f->PageControl1->ActivePageIndex(), 0);
+             EXPECT_EQ(f->Count("PageControl1.OnChange"), 0);
+         },
+         true},
+        {"index past the pages", pages, "onchange", QStringLiteral("3"),
+         [](TForm1* f) {
+             EXPECT_EQ(f->PageControl1->ActivePageIndex(), 0);
+             EXPECT_EQ(f->Count("PageControl1.OnChanging"), 0);
+         },
+         true},
+        {"negative index", pages, "onchange", QStringLiteral("-1"),
+         [](TForm1* f) { EXPECT_EQ(f->PageControl1->ActivePageIndex(), 0); }, true},
+        {"index that is no number", pages, "onchange", QStringLiteral("1x"),
+         [](TForm1* f) { EXPECT_EQ(f->PageControl1->ActivePageIndex(), 0); }, true},
+        {"index past int", pages, "onchange", QStringLiteral("99999999999"),
+         [](TForm1* f) { EXPECT_EQ(f->PageControl1->ActivePageIndex(), 0); }, true},
+        {"hidden tab", pages, "onchange", QStringLiteral("2"),
+         [](TForm1* f) {
+             EXPECT_EQ(f->PageControl1->ActivePageIndex(), 0);
+             EXPECT_EQ(f->Count("PageControl1.OnChange"), 0);
+         },
+         true},
     });
 }
