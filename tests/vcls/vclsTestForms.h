@@ -65,6 +65,8 @@ public:
         TabSheet3 = vnCreate<TTabSheet>(this, PageControl1, QStringLiteral("TabSheet3"));
         TabSheet3->SetCaption(QStringLiteral("Hidden"));
         TabSheet3->SetTabVisible(false);
+        ProgressBar1 = vnCreate<TProgressBar>(this, this, QStringLiteral("ProgressBar1"));
+        ProgressBar1->SetPosition(30);
         Form2 = new TForm2(this);
         Form2->SetParent(PanelHost);
 
@@ -117,6 +119,7 @@ public:
     TTabSheet* TabSheet2;
     TLabel* SheetLabel;
     TTabSheet* TabSheet3;
+    TProgressBar* ProgressBar1;
     bool KeepPage = false;  // OnChanging refuses every switch
 
 private:

@@ -62,7 +62,7 @@ void runEventCases(TForm1*& AForm, const std::vector<TCommonEventCase>& ACases)
 
 TEST_F(VclsTest, EveryCommonClassHasItsModule)
 {
-    for (TComponent* c : std::initializer_list<TComponent*>{Form->RadioButton1, Form->PageControl1, Form->TabSheet1})
+    for (TComponent* c : std::initializer_list<TComponent*>{Form->RadioButton1, Form->PageControl1, Form->TabSheet1, Form->ProgressBar1})
         EXPECT_NE(vnFindRenderer(c), nullptr) << vnRendererName(c).toStdString();
 }
 
@@ -173,5 +173,26 @@ TEST_F(VclsTest, PageControlEvents)
              EXPECT_EQ(f->Count("PageControl1.OnChange"), 0);
          },
          true},
+    });
+}
+
+TEST_F(VclsTest, ProgressBarStatements)
+{
+    runStateCases(Form, {
+        {"progress position", [](TForm1* f) { f->ProgressBar1->SetPosition(75); },
+         {QStringLiteral("this.progressbar1__pct=75;")}, {}},
+        {"progress range", [](TForm1* f) {
+             f->ProgressBar1->SetMax(300);
+             f->ProgressBar1->SetPosition(100);
+         },
+         {QStringLiteral("this.progressbar1__pct=33;")}, {}},
+        {"progress over the widest range", [](TForm1* f) {
+             f->ProgressBar1->SetMin(INT_MIN);
+             f->ProgressBar1->SetMax(INT_MAX);
+             f->ProgressBar1->SetPosition(INT_MAX);
+         },
+         {QStringLiteral("this.progressbar1__pct=100;")}, {}},
+        {"empty progress range", [](TForm1* f) { f->ProgressBar1->SetMax(0); },
+         {QStringLiteral("this.progressbar1__pct=0;")}, {}},
     });
 }
