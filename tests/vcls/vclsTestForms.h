@@ -67,6 +67,8 @@ public:
         TabSheet3->SetTabVisible(false);
         ProgressBar1 = vnCreate<TProgressBar>(this, this, QStringLiteral("ProgressBar1"));
         ProgressBar1->SetPosition(30);
+        TrackBar1 = vnCreate<TTrackBar>(this, this, QStringLiteral("TrackBar1"));
+        TrackBar1->SetPosition(3);
         Form2 = new TForm2(this);
         Form2->SetParent(PanelHost);
 
@@ -95,6 +97,7 @@ public:
             count("PageControl1.OnChanging");
             AAllow = !KeepPage;
         };
+        TrackBar1->OnChange = [this](TObject*) { count("TrackBar1.OnChange"); };
     }
 
     int Count(const char* AHandler) const { return FCounts.value(QString::fromLatin1(AHandler)); }
@@ -120,6 +123,7 @@ public:
     TLabel* SheetLabel;
     TTabSheet* TabSheet3;
     TProgressBar* ProgressBar1;
+    TTrackBar* TrackBar1;
     bool KeepPage = false;  // OnChanging refuses every switch
 
 private:

@@ -62,7 +62,7 @@ void runEventCases(TForm1*& AForm, const std::vector<TCommonEventCase>& ACases)
 
 TEST_F(VclsTest, EveryCommonClassHasItsModule)
 {
-    for (TComponent* c : std::initializer_list<TComponent*>{Form->RadioButton1, Form->PageControl1, Form->TabSheet1, Form->ProgressBar1})
+    for (TComponent* c : std::initializer_list<TComponent*>{Form->RadioButton1, Form->PageControl1, Form->TabSheet1, Form->ProgressBar1, Form->TrackBar1})
         EXPECT_NE(vnFindRenderer(c), nullptr) << vnRendererName(c).toStdString();
 }
 
@@ -194,5 +194,46 @@ TEST_F(VclsTest, ProgressBarStatements)
          {QStringLiteral("this.progressbar1__pct=100;")}, {}},
         {"empty progress range", [](TForm1* f) { f->ProgressBar1->SetMax(0); },
          {QStringLiteral("this.progressbar1__pct=0;")}, {}},
+    });
+}
+
+TEST_F(VclsTest, TrackBarStatements)
+{
+    runStateCases(Form, {
+        {"track position", [](TForm1* f) { f->TrackBar1->SetPosition(7); }, {QStringLiteral("this.trackbar1__pos=7;")},
+         {}},
+        {"track range", [](TForm1* f) {
+             f->TrackBar1->SetMin(-5);
+             f->TrackBar1->SetMax(50);
+         },
+         {QStringLiteral("this.trackbar1__min=-5;"), QStringLiteral("this.trackbar1__max=50;")}, {}},
+    });
+}
+
+TEST_F(VclsTest, TrackBarEvents)
+{
+    const auto track = [](TForm1* f) { return f->TrackBar1; };
+    runEventCases(Form, {
+        {"slider moved", track, "onchange", QStringLiteral("8"),
+         [](TForm1* f) {
+             EXPECT_EQ(f->TrackBar1->Position(), 8);
+             EXPECT_EQ(f->Count("TrackBar1.OnChange"), 1);
+         }},
+        {"the ends are inside", track, "onchange", QStringLiteral("10"),
+         [](TForm1* f) { EXPECT_EQ(f->TrackBar1->Position(), 10); }},
+        {"same position fires nothing", track, "onchange", QStringLiteral("3"),
+         [](TForm1* f) { EXPECT_EQ(f->Count("TrackBar1.OnChange"), 0); }},
+        {"past Max", track, "onchange", QStringLiteral("11"),
+         [](TForm1* f) {
+             EXPECT_EQ(f->TrackBar1->Position(), 3);
+             EXPECT_EQ(f->Count("TrackBar1.OnChange"), 0);
+         },
+         true},
+        {"below Min", track, "onchange", QStringLiteral("-1"),
+         [](TForm1* f) { EXPECT_EQ(f->TrackBar1->Position(), 3); }, true},
+        {"a fraction", track, "onchange", QStringLiteral("4.5"),
+         [](TForm1* f) { EXPECT_EQ(f->TrackBar1->Position(), 3); }, true},
+        {"no number", track, "onchange", QStringLiteral("NaN"),
+         [](TForm1* f) { EXPECT_EQ(f->TrackBar1->Position(), 3); }, true},
     });
 }
