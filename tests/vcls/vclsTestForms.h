@@ -69,6 +69,11 @@ public:
         ProgressBar1->SetPosition(30);
         TrackBar1 = vnCreate<TTrackBar>(this, this, QStringLiteral("TrackBar1"));
         TrackBar1->SetPosition(3);
+        DateTimePicker1 = vnCreate<TDateTimePicker>(this, this, QStringLiteral("DateTimePicker1"));
+        DateTimePicker1->SetDateTime(QDateTime(QDate(2026, 1, 15), QTime(9, 30, 0)));
+        TimePicker1 = vnCreate<TDateTimePicker>(this, this, QStringLiteral("TimePicker1"));
+        TimePicker1->SetKind(dtkTime);
+        TimePicker1->SetDateTime(QDateTime(QDate(2026, 1, 15), QTime(9, 30, 0)));
         Form2 = new TForm2(this);
         Form2->SetParent(PanelHost);
 
@@ -98,6 +103,8 @@ public:
             AAllow = !KeepPage;
         };
         TrackBar1->OnChange = [this](TObject*) { count("TrackBar1.OnChange"); };
+        DateTimePicker1->OnChange = [this](TObject*) { count("DateTimePicker1.OnChange"); };
+        TimePicker1->OnChange = [this](TObject*) { count("TimePicker1.OnChange"); };
     }
 
     int Count(const char* AHandler) const { return FCounts.value(QString::fromLatin1(AHandler)); }
@@ -124,6 +131,8 @@ public:
     TTabSheet* TabSheet3;
     TProgressBar* ProgressBar1;
     TTrackBar* TrackBar1;
+    TDateTimePicker* DateTimePicker1;
+    TDateTimePicker* TimePicker1;
     bool KeepPage = false;  // OnChanging refuses every switch
 
 private:

@@ -62,7 +62,7 @@ void runEventCases(TForm1*& AForm, const std::vector<TCommonEventCase>& ACases)
 
 TEST_F(VclsTest, EveryCommonClassHasItsModule)
 {
-    for (TComponent* c : std::initializer_list<TComponent*>{Form->RadioButton1, Form->PageControl1, Form->TabSheet1, Form->ProgressBar1, Form->TrackBar1})
+    for (TComponent* c : std::initializer_list<TComponent*>{Form->RadioButton1, Form->PageControl1, Form->TabSheet1, Form->ProgressBar1, Form->TrackBar1, Form->DateTimePicker1})
         EXPECT_NE(vnFindRenderer(c), nullptr) << vnRendererName(c).toStdString();
 }
 
@@ -235,5 +235,49 @@ TEST_F(VclsTest, TrackBarEvents)
          [](TForm1* f) { EXPECT_EQ(f->TrackBar1->Position(), 3); }, true},
         {"no number", track, "onchange", QStringLiteral("NaN"),
          [](TForm1* f) { EXPECT_EQ(f->TrackBar1->Position(), 3); }, true},
+    });
+}
+
+TEST_F(VclsTest, DateTimePickerStatements)
+{
+    runStateCases(Form, {
+        {"date", [](TForm1* f) { f->DateTimePicker1->SetDate(QDate(2027, 2, 28)); },
+         {QStringLiteral("this.datetimepicker1__val=\"2027-02-28\";")}, {}},
+        {"time of a date picker is not shown", [](TForm1* f) { f->DateTimePicker1->SetTime(QTime(1, 2, 3)); }, {},
+         {QStringLiteral("datetimepicker1__val")}},
+        {"time", [](TForm1* f) { f->TimePicker1->SetTime(QTime(23, 59, 1)); },
+         {QStringLiteral("this.timepicker1__val=\"23:59:01\";")}, {}},
+        {"format", [](TForm1* f) { f->DateTimePicker1->SetFormat(QStringLiteral("dd.MM.yyyy")); },
+         {QStringLiteral("this.datetimepicker1__fmt=\"dd.MM.yyyy\";")}, {}},
+    });
+}
+
+TEST_F(VclsTest, DateTimePickerEvents)
+{
+    const auto date = [](TForm1* f) { return f->DateTimePicker1; };
+    const auto time = [](TForm1* f) { return f->TimePicker1; };
+    const auto unchanged = [](TForm1* f) {
+        EXPECT_EQ(f->DateTimePicker1->DateTime(), QDateTime(QDate(2026, 1, 15), QTime(9, 30, 0)));
+        EXPECT_EQ(f->Count("DateTimePicker1.OnChange"), 0);
+    };
+    runEventCases(Form, {
+        {"date picked keeps the time", date, "onchange", QStringLiteral("2026-03-01"),
+         [](TForm1* f) {
+             EXPECT_EQ(f->DateTimePicker1->DateTime(), QDateTime(QDate(2026, 3, 1), QTime(9, 30, 0)));
+             EXPECT_EQ(f->Count("DateTimePicker1.OnChange"), 1);
+         }},
+        {"same date fires nothing", date, "onchange", QStringLiteral("2026-01-15"), unchanged},
+        {"time picked", time, "onchange", QStringLiteral("18:05:00"),
+         [](TForm1* f) {
+             EXPECT_EQ(f->TimePicker1->Time(), QTime(18, 5, 0));
+             EXPECT_EQ(f->Count("TimePicker1.OnChange"), 1);
+         }},
+        {"no such day", date, "onchange", QStringLiteral("2026-02-30"), unchanged, true},
+        {"not a date", date, "onchange", QStringLiteral("tomorrow"), unchanged, true},
+        {"another date form", date, "onchange", QStringLiteral("15.01.2027"), unchanged, true},
+        {"empty", date, "onchange", QString(), unchanged, true},
+        {"date with more after it", date, "onchange", QStringLiteral("2026-03-01T00:00"), unchanged, true},
+        {"no such hour", time, "onchange", QStringLiteral("25:00:00"),
+         [](TForm1* f) { EXPECT_EQ(f->TimePicker1->Time(), QTime(9, 30, 0)); }, true},
     });
 }
