@@ -74,6 +74,19 @@ public:
         TimePicker1 = vnCreate<TDateTimePicker>(this, this, QStringLiteral("TimePicker1"));
         TimePicker1->SetKind(dtkTime);
         TimePicker1->SetDateTime(QDateTime(QDate(2026, 1, 15), QTime(9, 30, 0)));
+        // File: New, -, Recent > Doc1, Exit (disabled); the popup of Edit1: Copy, Paste.
+        MainMenu1 = vnCreate<TMainMenu>(this, QStringLiteral("MainMenu1"));
+        MenuFile = menuItem(MainMenu1->Items(), QStringLiteral("MenuFile"), QStringLiteral("&File"));
+        MenuNew = menuItem(MenuFile, QStringLiteral("MenuNew"), QStringLiteral("&New"));
+        menuItem(MenuFile, QStringLiteral("MenuLine"), QStringLiteral("-"));
+        MenuRecent = menuItem(MenuFile, QStringLiteral("MenuRecent"), QStringLiteral("Recent"));
+        MenuDoc1 = menuItem(MenuRecent, QStringLiteral("MenuDoc1"), QStringLiteral("Doc && notes"));
+        MenuExit = menuItem(MenuFile, QStringLiteral("MenuExit"), QStringLiteral("E&xit"));
+        MenuExit->SetEnabled(false);
+        PopupMenu1 = vnCreate<TPopupMenu>(this, QStringLiteral("PopupMenu1"));
+        MenuCopy = menuItem(PopupMenu1->Items(), QStringLiteral("MenuCopy"), QStringLiteral("Copy"));
+        MenuPaste = menuItem(PopupMenu1->Items(), QStringLiteral("MenuPaste"), QStringLiteral("Paste"));
+        Edit1->SetPopupMenu(PopupMenu1);
         Form2 = new TForm2(this);
         Form2->SetParent(PanelHost);
 
@@ -105,6 +118,11 @@ public:
         TrackBar1->OnChange = [this](TObject*) { count("TrackBar1.OnChange"); };
         DateTimePicker1->OnChange = [this](TObject*) { count("DateTimePicker1.OnChange"); };
         TimePicker1->OnChange = [this](TObject*) { count("TimePicker1.OnChange"); };
+        for (TMenuItem* item : {MenuFile, MenuNew, MenuRecent, MenuDoc1, MenuExit, MenuCopy, MenuPaste}) {
+            const QString key = item->Name() + QLatin1String(".OnClick");
+            item->OnClick = [this, key](TObject*) { ++FCounts[key]; };
+        }
+        PopupMenu1->OnPopup = [this](TObject*) { count("PopupMenu1.OnPopup"); };
     }
 
     int Count(const char* AHandler) const { return FCounts.value(QString::fromLatin1(AHandler)); }
@@ -134,9 +152,25 @@ public:
     TDateTimePicker* DateTimePicker1;
     TDateTimePicker* TimePicker1;
     bool KeepPage = false;  // OnChanging refuses every switch
+    TMainMenu* MainMenu1;
+    TMenuItem* MenuFile;
+    TMenuItem* MenuNew;
+    TMenuItem* MenuRecent;
+    TMenuItem* MenuDoc1;
+    TMenuItem* MenuExit;
+    TPopupMenu* PopupMenu1;
+    TMenuItem* MenuCopy;
+    TMenuItem* MenuPaste;
 
 private:
     void count(const char* AHandler) { ++FCounts[QString::fromLatin1(AHandler)]; }
+    TMenuItem* menuItem(TMenuItem* AParent, const QString& AName, const QString& ACaption)
+    {
+        auto* item = vnCreate<TMenuItem>(this, AName);
+        item->SetCaption(ACaption);
+        AParent->Add(item);
+        return item;
+    }
 
     QMap<QString, int> FCounts;
 };

@@ -62,8 +62,10 @@ void runEventCases(TForm1*& AForm, const std::vector<TCommonEventCase>& ACases)
 
 TEST_F(VclsTest, EveryCommonClassHasItsModule)
 {
-    for (TComponent* c : std::initializer_list<TComponent*>{Form->RadioButton1, Form->PageControl1, Form->TabSheet1, Form->ProgressBar1, Form->TrackBar1, Form->DateTimePicker1})
+    for (TComponent* c : std::initializer_list<TComponent*>{Form->RadioButton1, Form->PageControl1, Form->TabSheet1, Form->ProgressBar1, Form->TrackBar1, Form->DateTimePicker1, Form->MainMenu1, Form->PopupMenu1})
         EXPECT_NE(vnFindRenderer(c), nullptr) << vnRendererName(c).toStdString();
+    // Menu items are shown and clicked through their menu; they have no module of their own.
+    EXPECT_EQ(vnFindRenderer(Form->MenuNew), nullptr);
 }
 
 TEST_F(VclsTest, RadioButtonStatements)
@@ -280,4 +282,85 @@ TEST_F(VclsTest, DateTimePickerEvents)
         {"no such hour", time, "onchange", QStringLiteral("25:00:00"),
          [](TForm1* f) { EXPECT_EQ(f->TimePicker1->Time(), QTime(9, 30, 0)); }, true},
     });
+}
+
+TEST_F(VclsTest, MenuStatements)
+{
+    const QString all = QStringLiteral("[[\"File\",3],[\"New\",3],[\"-\",3],[\"Recent\",3],[\"Doc & notes\",3],[\"Exit\",2]]");
+    EXPECT_EQ(actionsOf(Form->MainMenu1), QStringList{QStringLiteral("this.mainmenu1__items=") + all + QLatin1Char(';')});
+    runStateCases(Form, {
+        {"caption", [](TForm1* f) { f->MenuNew->SetCaption(QStringLiteral("新建 \"x\"")); },
+         {QStringLiteral("[\"新建 \\\"x\\\"\",3]")}, {}},
+        {"enabled, hidden, checked",
+         [](TForm1* f) {
+             f->MenuExit->SetEnabled(true);
+             f->MenuRecent->SetVisible(false);
+             f->MenuDoc1->SetChecked(true);
+         },
+         {QStringLiteral("[\"Recent\",1],[\"Doc & notes\",7],[\"Exit\",3]")}, {}},
+        {"popup item", [](TForm1* f) { f->MenuPaste->SetEnabled(false); },
+         {QStringLiteral("this.popupmenu1__items=[[\"Copy\",3],[\"Paste\",2]];")}, {QStringLiteral("mainmenu1")}},
+    });
+}
+
+TEST_F(VclsTest, MenuEvents)
+{
+    const auto menu = [](TForm1* f) { return f->MainMenu1; };
+    const auto nothingRan = [](TForm1* f) {
+        for (const char* handler : {"MenuFile.OnClick", "MenuNew.OnClick", "MenuRecent.OnClick", "MenuDoc1.OnClick",
+                                    "MenuExit.OnClick"})
+            EXPECT_EQ(f->Count(handler), 0) << handler;
+    };
+    runEventCases(Form, {
+        {"item", menu, "onclick", QStringLiteral("1"),
+         [](TForm1* f) { EXPECT_EQ(f->Count("MenuNew.OnClick"), 1); }},
+        {"item of a sub-menu", menu, "onclick", QStringLiteral("4"),
+         [](TForm1* f) {
+             EXPECT_EQ(f->Count("MenuDoc1.OnClick"), 1);
+             EXPECT_EQ(f->Count("MenuRecent.OnClick"), 0);
+         }},
+        {"disabled item", menu, "onclick", QStringLiteral("5"), nothingRan},
+        {"item under a disabled item",
+         [](TForm1* f) {
+             f->MenuRecent->SetEnabled(false);
+             return f->MainMenu1;
+         },
+         "onclick", QStringLiteral("4"), nothingRan},
+        {"hidden item",
+         [](TForm1* f) {
+             f->MenuNew->SetVisible(false);
+             return f->MainMenu1;
+         },
+         "onclick", QStringLiteral("1"), nothingRan},
+        {"separator", menu, "onclick", QStringLiteral("2"), nothingRan},
+        {"past the items", menu, "onclick", QStringLiteral("6"), nothingRan},
+        {"negative", menu, "onclick", QStringLiteral("-1"), nothingRan},
+        {"no number", menu, "onclick", QStringLiteral("MenuNew"), nothingRan},
+        {"popup item", [](TForm1* f) { return f->PopupMenu1; }, "onclick", QStringLiteral("1"),
+         [](TForm1* f) { EXPECT_EQ(f->Count("MenuPaste.OnClick"), 1); }},
+        {"popup opened", [](TForm1* f) { return f->PopupMenu1; }, "onpopup", QString(),
+         [](TForm1* f) { EXPECT_EQ(f->Count("PopupMenu1.OnPopup"), 1); }},
+    });
+}
+
+TEST_F(VclsTest, MenusInThePage)
+{
+    const QString page = fillPlaceholders(vnFormToHtml(Form));
+    // The main menu: sub-menus nest, a click posts the item's number to the menu.
+    EXPECT_TRUE(page.contains(QLatin1String("@select=\"vnevent(null,'mainmenu1',$event,'onclick',123456789)\"")));
+    const qsizetype file = page.indexOf(QLatin1String("<el-submenu index=\"0\""));
+    const qsizetype recent = page.indexOf(QLatin1String("<el-submenu index=\"3\""));
+    const qsizetype doc = page.indexOf(QLatin1String("<el-menu-item index=\"4\""));
+    const qsizetype exit = page.indexOf(QLatin1String("<el-menu-item index=\"5\""));
+    ASSERT_GT(file, 0);
+    EXPECT_LT(file, recent);
+    EXPECT_LT(recent, doc);
+    EXPECT_EQ(page.mid(doc, exit - doc).count(QLatin1String("</el-submenu>")), 1);  // Recent closes before Exit
+    EXPECT_TRUE(page.contains(QLatin1String("mainmenu1__items:[[\"File\",3],")));
+    // The popup menu: the edit names it, right clicks open it, picks post the number.
+    EXPECT_TRUE(page.contains(QLatin1String("id=\"edit1\" class=\"vnctl vnedit\"")));
+    EXPECT_TRUE(page.contains(QLatin1String("data-vnpopup=\"popupmenu1\"")));
+    EXPECT_TRUE(page.contains(QLatin1String("document.addEventListener('contextmenu', e => this.popupmenu1__show(e));")));
+    EXPECT_TRUE(page.contains(QLatin1String("this.vnevent(null,'popupmenu1',String(index),'onclick',123456789);")));
+    EXPECT_TRUE(page.contains(QLatin1String("this.vnevent(null,'popupmenu1','','onpopup',123456789);")));
 }

@@ -87,8 +87,8 @@ void vnAppendControlStyle(std::string& AOut, const TControl* AControl, const TVN
                           bool AEscaped = false);
 
 // --- markup and state ---
-// ` id="<full name>" class="vnctl <class>" v-show="K__vis" :style="K__sty"` plus the Hint's
-// "vnattr" text.
+// ` id="<full name>" class="vnctl <class>" v-show="K__vis" :style="K__sty"`, ` data-vnpopup="<menu>"`
+// when the control has a PopupMenu, and the Hint's "vnattr" text.
 QString vnCommonAttrs(const TControl* AControl, const QString& AClass);
 // __vis, __ena and __sty of a control.
 TVNState vnControlState(const TControl* AControl, const TVNStyleOptions& AOptions = {});
