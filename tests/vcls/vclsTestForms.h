@@ -87,6 +87,12 @@ public:
         MenuCopy = menuItem(PopupMenu1->Items(), QStringLiteral("MenuCopy"), QStringLiteral("Copy"));
         MenuPaste = menuItem(PopupMenu1->Items(), QStringLiteral("MenuPaste"), QStringLiteral("Paste"));
         Edit1->SetPopupMenu(PopupMenu1);
+        StringGrid1 = vnCreate<TStringGrid>(this, this, QStringLiteral("StringGrid1"));
+        StringGrid1->SetColCount(4);
+        StringGrid1->SetRowCount(100);
+        for (int r = 0; r < 100; ++r)
+            for (int c = 0; c < 4; ++c)
+                StringGrid1->SetCells(c, r, QStringLiteral("r%1c%2").arg(r).arg(c));
         Form2 = new TForm2(this);
         Form2->SetParent(PanelHost);
 
@@ -123,6 +129,15 @@ public:
             item->OnClick = [this, key](TObject*) { ++FCounts[key]; };
         }
         PopupMenu1->OnPopup = [this](TObject*) { count("PopupMenu1.OnPopup"); };
+        StringGrid1->OnSelectCell = [this](TObject*, int, int, bool& ACanSelect) {
+            count("StringGrid1.OnSelectCell");
+            ACanSelect = !KeepCell;
+        };
+        StringGrid1->OnSetEditText = [this](TObject*, int ACol, int ARow, const QString& AValue) {
+            count("StringGrid1.OnSetEditText");
+            EditedCell = QStringLiteral("%1,%2=%3").arg(ACol).arg(ARow).arg(AValue);
+        };
+        StringGrid1->OnTopLeftChanged = [this](TObject*) { count("StringGrid1.OnTopLeftChanged"); };
     }
 
     int Count(const char* AHandler) const { return FCounts.value(QString::fromLatin1(AHandler)); }
@@ -161,6 +176,9 @@ public:
     TPopupMenu* PopupMenu1;
     TMenuItem* MenuCopy;
     TMenuItem* MenuPaste;
+    TStringGrid* StringGrid1;
+    bool KeepCell = false;  // OnSelectCell refuses every cell
+    QString EditedCell;     // what OnSetEditText saw
 
 private:
     void count(const char* AHandler) { ++FCounts[QString::fromLatin1(AHandler)]; }

@@ -62,7 +62,9 @@ void runEventCases(TForm1*& AForm, const std::vector<TCommonEventCase>& ACases)
 
 TEST_F(VclsTest, EveryCommonClassHasItsModule)
 {
-    for (TComponent* c : std::initializer_list<TComponent*>{Form->RadioButton1, Form->PageControl1, Form->TabSheet1, Form->ProgressBar1, Form->TrackBar1, Form->DateTimePicker1, Form->MainMenu1, Form->PopupMenu1})
+    for (TComponent* c : std::initializer_list<TComponent*>{Form->RadioButton1, Form->PageControl1, Form->TabSheet1,
+                                                            Form->ProgressBar1, Form->TrackBar1, Form->DateTimePicker1,
+                                                            Form->MainMenu1, Form->PopupMenu1, Form->StringGrid1})
         EXPECT_NE(vnFindRenderer(c), nullptr) << vnRendererName(c).toStdString();
     // Menu items are shown and clicked through their menu; they have no module of their own.
     EXPECT_EQ(vnFindRenderer(Form->MenuNew), nullptr);
@@ -363,4 +365,110 @@ TEST_F(VclsTest, MenusInThePage)
     EXPECT_TRUE(page.contains(QLatin1String("document.addEventListener('contextmenu', e => this.popupmenu1__show(e));")));
     EXPECT_TRUE(page.contains(QLatin1String("this.vnevent(null,'popupmenu1',String(index),'onclick',123456789);")));
     EXPECT_TRUE(page.contains(QLatin1String("this.vnevent(null,'popupmenu1','','onpopup',123456789);")));
+}
+
+TEST_F(VclsTest, StringGridStatements)
+{
+    runStateCases(Form, {
+        {"a cell in view: that cell alone", [](TForm1* f) { f->StringGrid1->SetCells(2, 3, QStringLiteral("x\"y")); },
+         {QStringLiteral("this.stringgrid1__c3_2=\"x\\\"y\";")},
+         {QStringLiteral("stringgrid1__c3_1"), QStringLiteral("stringgrid1__c2_2"), QStringLiteral("stringgrid1__sty")}},
+        {"a cell out of view sends nothing", [](TForm1* f) { f->StringGrid1->SetCells(1, 50, QStringLiteral("far")); },
+         {}, {QStringLiteral("stringgrid1")}},
+        {"paging: the scrolling cells, not the fixed ones", [](TForm1* f) { f->StringGrid1->SetTopRow(41); },
+         {QStringLiteral("this.stringgrid1__top=41;"), QStringLiteral("this.stringgrid1__c1_1=\"r41c1\";"),
+          QStringLiteral("this.stringgrid1__c1_0=\"r41c0\";"), QStringLiteral("this.stringgrid1__c19_3=\"r59c3\";")},
+         {QStringLiteral("stringgrid1__c0_"), QStringLiteral("stringgrid1__left")}},
+        {"selection", [](TForm1* f) { f->StringGrid1->SelectCell(2, 5); },
+         {QStringLiteral("this.stringgrid1__col=2;"), QStringLiteral("this.stringgrid1__row=5;")}, {}},
+        {"more columns than the window, paged sideways", [](TForm1* f) {
+             f->StringGrid1->SetColCount(30);
+             f->StringGrid1->SetCells(12, 1, QStringLiteral("col 12"));
+             f->StringGrid1->SetLeftCol(11);
+         },
+         {QStringLiteral("this.stringgrid1__cc=30;"), QStringLiteral("this.stringgrid1__left=11;"),
+          QStringLiteral("this.stringgrid1__c1_2=\"col 12\";"), QStringLiteral("this.stringgrid1__cw=[64,64,64,")}, {}},
+        {"fewer rows: rows past the end are empty", [](TForm1* f) { f->StringGrid1->SetRowCount(3); },
+         {QStringLiteral("this.stringgrid1__rc=3;"), QStringLiteral("this.stringgrid1__c3_1=\"\";")}, {}},
+        {"read-only", [](TForm1* f) { f->StringGrid1->SetReadOnly(true); }, {QStringLiteral("this.stringgrid1__ro=true;")},
+         {}},
+    });
+}
+
+TEST_F(VclsTest, StringGridCostsTheSameForAnyNumberOfRows)
+{
+    const qsizetype small = actionsOf(Form->StringGrid1).size();
+    Form->StringGrid1->SetRowCount(200000);
+    Form->StringGrid1->SetColCount(500);
+    Form->StringGrid1->SetCells(499, 199999, QStringLiteral("last"));
+    EXPECT_EQ(actionsOf(Form->StringGrid1).size(), small);
+    Form->StringGrid1->SetTopRow(199999);
+    Form->StringGrid1->SetLeftCol(499);
+    EXPECT_TRUE(actionsOf(Form->StringGrid1).contains(QStringLiteral("this.stringgrid1__c1_1=\"last\";")));
+}
+
+TEST_F(VclsTest, StringGridEvents)
+{
+    const auto gridOf = [](TForm1* f) { return f->StringGrid1; };
+    const auto untouched = [](TForm1* f) {
+        EXPECT_EQ(f->StringGrid1->TopRow(), 1);
+        EXPECT_EQ(f->StringGrid1->LeftCol(), 1);
+        EXPECT_EQ(f->StringGrid1->Col(), 1);
+        EXPECT_EQ(f->StringGrid1->Row(), 1);
+        EXPECT_EQ(f->StringGrid1->Cells(1, 0), QStringLiteral("r0c1"));
+        EXPECT_EQ(f->Count("StringGrid1.OnSelectCell") + f->Count("StringGrid1.OnSetEditText")
+                      + f->Count("StringGrid1.OnTopLeftChanged"),
+                  0);
+    };
+    runEventCases(Form, {
+        {"paged", gridOf, "ontopleft", QStringLiteral("21,1"),
+         [](TForm1* f) {
+             EXPECT_EQ(f->StringGrid1->TopRow(), 21);
+             EXPECT_EQ(f->Count("StringGrid1.OnTopLeftChanged"), 1);
+         }},
+        {"the last row on top", gridOf, "ontopleft", QStringLiteral("99,3"),
+         [](TForm1* f) { EXPECT_EQ(f->StringGrid1->TopRow(), 99); }},
+        {"the same window fires nothing", gridOf, "ontopleft", QStringLiteral("1,1"), untouched},
+        {"top past the rows", gridOf, "ontopleft", QStringLiteral("100,1"), untouched, true},
+        {"top on the fixed row", gridOf, "ontopleft", QStringLiteral("0,1"), untouched, true},
+        {"left past the columns", gridOf, "ontopleft", QStringLiteral("1,4"), untouched, true},
+        {"one number", gridOf, "ontopleft", QStringLiteral("5"), untouched, true},
+        {"cell selected", gridOf, "onselectcell", QStringLiteral("2,5"),
+         [](TForm1* f) {
+             EXPECT_EQ(f->StringGrid1->Col(), 2);
+             EXPECT_EQ(f->StringGrid1->Row(), 5);
+             EXPECT_EQ(f->Count("StringGrid1.OnSelectCell"), 1);
+         }},
+        {"OnSelectCell keeps the selection",
+         [](TForm1* f) {
+             f->KeepCell = true;
+             return f->StringGrid1;
+         },
+         "onselectcell", QStringLiteral("2,5"),
+         [](TForm1* f) {
+             EXPECT_EQ(f->StringGrid1->Row(), 1);
+             EXPECT_EQ(f->Count("StringGrid1.OnSelectCell"), 1);
+         },
+         true},
+        {"fixed cell", gridOf, "onselectcell", QStringLiteral("0,5"), untouched, true},
+        {"column outside", gridOf, "onselectcell", QStringLiteral("4,5"), untouched, true},
+        {"row outside", gridOf, "onselectcell", QStringLiteral("2,100"), untouched, true},
+        {"no numbers", gridOf, "onselectcell", QStringLiteral("a,b"), untouched, true},
+        {"cell edited, commas kept", gridOf, "onsetedittext", QStringLiteral("1,2,new, text"),
+         [](TForm1* f) {
+             EXPECT_EQ(f->StringGrid1->Cells(1, 2), QStringLiteral("new, text"));
+             EXPECT_EQ(f->EditedCell, QStringLiteral("1,2=new, text"));
+         }},
+        {"edit of a cell far out of view", gridOf, "onsetedittext", QStringLiteral("3,99,z"),
+         [](TForm1* f) { EXPECT_EQ(f->StringGrid1->Cells(3, 99), QStringLiteral("z")); }},
+        {"edit of the fixed row", gridOf, "onsetedittext", QStringLiteral("1,0,x"), untouched, true},
+        {"edit without text part", gridOf, "onsetedittext", QStringLiteral("1,2"), untouched, true},
+        {"edit of a read-only grid",
+         [](TForm1* f) {
+             f->StringGrid1->SetReadOnly(true);
+             return f->StringGrid1;
+         },
+         "onsetedittext", QStringLiteral("1,2,x"),
+         [](TForm1* f) { EXPECT_EQ(f->StringGrid1->Cells(1, 2), QStringLiteral("r2c1")); }, true},
+    });
 }
