@@ -108,7 +108,8 @@ void RenderOwnedMenusAndTimers(TComponent* AOwner, TVNWalkLines& ALines)
         const char* className = component->metaObject()->className();
         if (std::strcmp(className, "TMainMenu") == 0)
             RenderMenu(component, ALines);
-        else if (std::strcmp(className, "TTimer") == 0)
+        else if (std::strcmp(className, "TTimer") == 0 || std::strcmp(className, "TPopupMenu") == 0)
+            // A popup menu has page markup (hidden until a right click) and methods, as a timer.
             RenderControl(component, ALines);
     }
 }

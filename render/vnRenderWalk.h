@@ -31,5 +31,5 @@ private:
 void RenderControl(TComponent* AControl, TVNWalkLines& ALines);
 // Renders a main menu: head, tail and data only; its items are not walked.
 void RenderMenu(TComponent* AMenu, TVNWalkLines& ALines);
-// The owned components that render outside the child lists: main menus and timers.
+// The owned components that render outside the child lists: main menus, timers and popup menus.
 void RenderOwnedMenusAndTimers(TComponent* AOwner, TVNWalkLines& ALines);

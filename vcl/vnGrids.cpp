@@ -108,3 +108,15 @@ bool TStringGrid::SelectCell(int ACol, int ARow)
   FRow = ARow;
   return true;
 }
+
+void TStringGrid::TopLeftChanged()
+{
+  if (OnTopLeftChanged)
+    OnTopLeftChanged(this);
+}
+
+void TStringGrid::SetEditText(int ACol, int ARow, const QString& AValue)
+{
+  if (OnSetEditText)
+    OnSetEditText(this, ACol, ARow, AValue);
+}

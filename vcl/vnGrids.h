@@ -1,4 +1,8 @@
 // TStringGrid: a grid of text cells.
+//
+// TopRow and LeftCol are the first scrolling row and column in view (the fixed ones are always in
+// view); the page moves them when a person pages the grid and fires OnTopLeftChanged. A cell the
+// person edited is stored with SetCells and reported through OnSetEditText.
 #pragma once
 
 #include "vnControls.h"
@@ -18,6 +22,8 @@ class VORNA_VCL_EXPORT TStringGrid : public TWinControl
   Q_PROPERTY(int Col READ Col WRITE SetCol)
   Q_PROPERTY(int Row READ Row WRITE SetRow)
   Q_PROPERTY(bool ReadOnly READ ReadOnly WRITE SetReadOnly)
+  Q_PROPERTY(int TopRow READ TopRow WRITE SetTopRow)
+  Q_PROPERTY(int LeftCol READ LeftCol WRITE SetLeftCol)
 
 public:
   explicit TStringGrid(TComponent* AOwner = nullptr);
@@ -41,6 +47,11 @@ public:
   void SetRow(int v) { FRow = qBound(0, v, FRowCount - 1); }
   bool ReadOnly() const { return FReadOnly; }
   void SetReadOnly(bool v) { FReadOnly = v; }
+  // Kept inside FixedRows..RowCount-1 (FixedCols..ColCount-1); setting them fires nothing.
+  int TopRow() const { return qBound(FFixedRows, FTopRow, qMax(FFixedRows, FRowCount - 1)); }
+  void SetTopRow(int v) { FTopRow = v; }
+  int LeftCol() const { return qBound(FFixedCols, FLeftCol, qMax(FFixedCols, FColCount - 1)); }
+  void SetLeftCol(int v) { FLeftCol = v; }
 
   // Cells outside the grid read as empty and ignore writes.
   QString Cells(int ACol, int ARow) const;
@@ -55,7 +66,13 @@ public:
   // Asks OnSelectCell, then moves Col/Row; false when refused or outside.
   bool SelectCell(int ACol, int ARow);
 
+  // Fire the events when assigned.
+  virtual void TopLeftChanged();
+  virtual void SetEditText(int ACol, int ARow, const QString& AValue);
+
   TSelectCellEvent OnSelectCell;
+  TNotifyEvent OnTopLeftChanged;
+  std::function<void(TObject* Sender, int ACol, int ARow, const QString& Value)> OnSetEditText;
 
 private:
   int FColCount = 5;
@@ -67,6 +84,8 @@ private:
   int FCol = 1;
   int FRow = 1;
   bool FReadOnly = false;
+  int FTopRow = 1;
+  int FLeftCol = 1;
   QList<QStringList> FCells;  // rows of cells
   QList<int> FColWidths;      // -1 = default
 };

@@ -73,9 +73,9 @@
 /// statements of vnGetAction.
 ///
 /// Order of calls for a control c: extra, head, (children of a windowed c, each fully), tail,
-/// data, mounted, methods. A TTimer owned by the form gets the same sequence after the controls;
-/// a TMainMenu owned by the form gets head, tail and data only; other non-visual components get
-/// nothing. Hidden and disabled controls are rendered too: express Visible and Enabled in the
+/// data, mounted, methods. A TTimer or TPopupMenu owned by the form gets the same sequence after
+/// the controls; a TMainMenu owned by the form gets head, tail and data only; other non-visual
+/// components get nothing. Hidden and disabled controls are rendered too: express Visible and Enabled in the
 /// output.
 ///
 /// A minimal module:

@@ -156,7 +156,9 @@ TEST_F(RenderTest, EmbeddedFormRendersThroughTheFormModuleInsideThePanel)
     EXPECT_EQ(log(), QStringList({"Panel1 extra", "Panel1 head", "Form2 extra", "Form2 head", "Button2 extra",
                                   "Button2 head", "Button2 tail", "Button2 data", "Button2 mounted", "Button2 methods",
                                   "MainMenu2 head", "MainMenu2 tail", "MainMenu2 data", "Timer2 extra", "Timer2 head",
-                                  "Timer2 tail", "Timer2 data", "Timer2 mounted", "Timer2 methods", "Form2 tail",
+                                  "Timer2 tail", "Timer2 data", "Timer2 mounted", "Timer2 methods", "PopupMenu2 extra",
+                                  "PopupMenu2 head", "PopupMenu2 tail", "PopupMenu2 data", "PopupMenu2 mounted",
+                                  "PopupMenu2 methods", "Form2 tail",
                                   "Form2 data", "Form2 mounted", "Form2 methods", "Panel1 tail", "Panel1 data",
                                   "Panel1 mounted", "Panel1 methods"}));
     const int panelHead = lineOf(page, "<div id=\"panel1\"");
@@ -164,18 +166,21 @@ TEST_F(RenderTest, EmbeddedFormRendersThroughTheFormModuleInsideThePanel)
     EXPECT_EQ(lineOf(page, "<div id=\"form2__button2\""), panelHead + 2);
 }
 
-TEST_F(RenderTest, OwnedMenusAndTimersRenderOtherComponentsDoNot)
+TEST_F(RenderTest, OwnedMenusTimersAndPopupMenusRenderOtherComponentsDoNot)
 {
+    // Popup menus get the whole sequence, as timers do: their markup, listeners and methods.
     TForm1 form;
     vnCreate<TPopupMenu>(&form, QStringLiteral("PopupMenu1"));
     vnCreate<TMainMenu>(&form, QStringLiteral("MainMenu1"));
     vnCreate<TMenuItem>(&form, QStringLiteral("MenuItem1"));
     vnCreate<TTimer>(&form, QStringLiteral("Timer1"));
     const QString page = vnFormToHtml(&form);
-    EXPECT_EQ(log(), QStringList({"MainMenu1 head", "MainMenu1 tail", "MainMenu1 data", "Timer1 extra", "Timer1 head",
-                                  "Timer1 tail", "Timer1 data", "Timer1 mounted", "Timer1 methods"}));
+    EXPECT_EQ(log(), QStringList({"PopupMenu1 extra", "PopupMenu1 head", "PopupMenu1 tail", "PopupMenu1 data",
+                                  "PopupMenu1 mounted", "PopupMenu1 methods", "MainMenu1 head", "MainMenu1 tail",
+                                  "MainMenu1 data", "Timer1 extra", "Timer1 head", "Timer1 tail", "Timer1 data",
+                                  "Timer1 mounted", "Timer1 methods"}));
     EXPECT_TRUE(page.contains("console.log('timer1');"));
-    EXPECT_FALSE(page.contains("popupmenu1"));
+    EXPECT_FALSE(page.contains("menuitem1"));
 }
 
 TEST_F(RenderTest, ExtraLinesComeOnceIgnoringCaseFirstOneStays)

@@ -50,6 +50,49 @@ public:
         Image1->SetPicture(QStringLiteral("media/a.svg"));
         Timer1 = vnCreate<TTimer>(this, QStringLiteral("Timer1"));
         PanelHost = vnCreate<TPanel>(this, this, QStringLiteral("PanelHost"));
+        RadioButton1 = vnCreate<TRadioButton>(this, this, QStringLiteral("RadioButton1"));
+        RadioButton1->SetCaption(QStringLiteral("First"));
+        RadioButton1->SetChecked(true);
+        RadioButton2 = vnCreate<TRadioButton>(this, this, QStringLiteral("RadioButton2"));
+        RadioButton2->SetCaption(QStringLiteral("Second"));
+        PageControl1 = vnCreate<TPageControl>(this, this, QStringLiteral("PageControl1"));
+        PageControl1->SetBounds(300, 8, 200, 150);
+        TabSheet1 = vnCreate<TTabSheet>(this, PageControl1, QStringLiteral("TabSheet1"));
+        TabSheet1->SetCaption(QStringLiteral("General"));
+        TabSheet2 = vnCreate<TTabSheet>(this, PageControl1, QStringLiteral("TabSheet2"));
+        TabSheet2->SetCaption(QStringLiteral("Advanced"));
+        SheetLabel = vnCreate<TLabel>(this, TabSheet2, QStringLiteral("SheetLabel"));
+        TabSheet3 = vnCreate<TTabSheet>(this, PageControl1, QStringLiteral("TabSheet3"));
+        TabSheet3->SetCaption(QStringLiteral("Hidden"));
+        TabSheet3->SetTabVisible(false);
+        ProgressBar1 = vnCreate<TProgressBar>(this, this, QStringLiteral("ProgressBar1"));
+        ProgressBar1->SetPosition(30);
+        TrackBar1 = vnCreate<TTrackBar>(this, this, QStringLiteral("TrackBar1"));
+        TrackBar1->SetPosition(3);
+        DateTimePicker1 = vnCreate<TDateTimePicker>(this, this, QStringLiteral("DateTimePicker1"));
+        DateTimePicker1->SetDateTime(QDateTime(QDate(2026, 1, 15), QTime(9, 30, 0)));
+        TimePicker1 = vnCreate<TDateTimePicker>(this, this, QStringLiteral("TimePicker1"));
+        TimePicker1->SetKind(dtkTime);
+        TimePicker1->SetDateTime(QDateTime(QDate(2026, 1, 15), QTime(9, 30, 0)));
+        // File: New, -, Recent > Doc1, Exit (disabled); the popup of Edit1: Copy, Paste.
+        MainMenu1 = vnCreate<TMainMenu>(this, QStringLiteral("MainMenu1"));
+        MenuFile = menuItem(MainMenu1->Items(), QStringLiteral("MenuFile"), QStringLiteral("&File"));
+        MenuNew = menuItem(MenuFile, QStringLiteral("MenuNew"), QStringLiteral("&New"));
+        menuItem(MenuFile, QStringLiteral("MenuLine"), QStringLiteral("-"));
+        MenuRecent = menuItem(MenuFile, QStringLiteral("MenuRecent"), QStringLiteral("Recent"));
+        MenuDoc1 = menuItem(MenuRecent, QStringLiteral("MenuDoc1"), QStringLiteral("Doc && notes"));
+        MenuExit = menuItem(MenuFile, QStringLiteral("MenuExit"), QStringLiteral("E&xit"));
+        MenuExit->SetEnabled(false);
+        PopupMenu1 = vnCreate<TPopupMenu>(this, QStringLiteral("PopupMenu1"));
+        MenuCopy = menuItem(PopupMenu1->Items(), QStringLiteral("MenuCopy"), QStringLiteral("Copy"));
+        MenuPaste = menuItem(PopupMenu1->Items(), QStringLiteral("MenuPaste"), QStringLiteral("Paste"));
+        Edit1->SetPopupMenu(PopupMenu1);
+        StringGrid1 = vnCreate<TStringGrid>(this, this, QStringLiteral("StringGrid1"));
+        StringGrid1->SetColCount(4);
+        StringGrid1->SetRowCount(100);
+        for (int r = 0; r < 100; ++r)
+            for (int c = 0; c < 4; ++c)
+                StringGrid1->SetCells(c, r, QStringLiteral("r%1c%2").arg(r).arg(c));
         Form2 = new TForm2(this);
         Form2->SetParent(PanelHost);
 
@@ -71,6 +114,30 @@ public:
         OnStartDock = [this](TObject*, TDragDockObject*&) { count("Form1.OnStartDock"); };
         OnEndDock = [this](TObject*, TObject*, int, int) { count("Form1.OnEndDock"); };
         Form2->SubEdit->OnChange = [this](TObject*) { count("SubEdit.OnChange"); };
+        RadioButton1->OnClick = [this](TObject*) { count("RadioButton1.OnClick"); };
+        RadioButton2->OnClick = [this](TObject*) { count("RadioButton2.OnClick"); };
+        PageControl1->OnChange = [this](TObject*) { count("PageControl1.OnChange"); };
+        PageControl1->OnChanging = [this](TObject*, bool& AAllow) {
+            count("PageControl1.OnChanging");
+            AAllow = !KeepPage;
+        };
+        TrackBar1->OnChange = [this](TObject*) { count("TrackBar1.OnChange"); };
+        DateTimePicker1->OnChange = [this](TObject*) { count("DateTimePicker1.OnChange"); };
+        TimePicker1->OnChange = [this](TObject*) { count("TimePicker1.OnChange"); };
+        for (TMenuItem* item : {MenuFile, MenuNew, MenuRecent, MenuDoc1, MenuExit, MenuCopy, MenuPaste}) {
+            const QString key = item->Name() + QLatin1String(".OnClick");
+            item->OnClick = [this, key](TObject*) { ++FCounts[key]; };
+        }
+        PopupMenu1->OnPopup = [this](TObject*) { count("PopupMenu1.OnPopup"); };
+        StringGrid1->OnSelectCell = [this](TObject*, int, int, bool& ACanSelect) {
+            count("StringGrid1.OnSelectCell");
+            ACanSelect = !KeepCell;
+        };
+        StringGrid1->OnSetEditText = [this](TObject*, int ACol, int ARow, const QString& AValue) {
+            count("StringGrid1.OnSetEditText");
+            EditedCell = QStringLiteral("%1,%2=%3").arg(ACol).arg(ARow).arg(AValue);
+        };
+        StringGrid1->OnTopLeftChanged = [this](TObject*) { count("StringGrid1.OnTopLeftChanged"); };
     }
 
     int Count(const char* AHandler) const { return FCounts.value(QString::fromLatin1(AHandler)); }
@@ -88,9 +155,40 @@ public:
     TTimer* Timer1;
     TPanel* PanelHost;
     TForm2* Form2;
+    TRadioButton* RadioButton1;
+    TRadioButton* RadioButton2;
+    TPageControl* PageControl1;
+    TTabSheet* TabSheet1;
+    TTabSheet* TabSheet2;
+    TLabel* SheetLabel;
+    TTabSheet* TabSheet3;
+    TProgressBar* ProgressBar1;
+    TTrackBar* TrackBar1;
+    TDateTimePicker* DateTimePicker1;
+    TDateTimePicker* TimePicker1;
+    bool KeepPage = false;  // OnChanging refuses every switch
+    TMainMenu* MainMenu1;
+    TMenuItem* MenuFile;
+    TMenuItem* MenuNew;
+    TMenuItem* MenuRecent;
+    TMenuItem* MenuDoc1;
+    TMenuItem* MenuExit;
+    TPopupMenu* PopupMenu1;
+    TMenuItem* MenuCopy;
+    TMenuItem* MenuPaste;
+    TStringGrid* StringGrid1;
+    bool KeepCell = false;  // OnSelectCell refuses every cell
+    QString EditedCell;     // what OnSetEditText saw
 
 private:
     void count(const char* AHandler) { ++FCounts[QString::fromLatin1(AHandler)]; }
+    TMenuItem* menuItem(TMenuItem* AParent, const QString& AName, const QString& ACaption)
+    {
+        auto* item = vnCreate<TMenuItem>(this, AName);
+        item->SetCaption(ACaption);
+        AParent->Add(item);
+        return item;
+    }
 
     QMap<QString, int> FCounts;
 };

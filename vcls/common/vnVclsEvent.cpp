@@ -43,3 +43,18 @@ bool vnCommonEvent(TControl* AControl, const TVNEventMessage& AMessage)
     }
     return false;
 }
+
+void vnRefuseEvent(TControl* AControl, const QString& AReason)
+{
+    vnDebugMsg(QLatin1String(" -> event refused by ") + vnFullName(AControl) + QLatin1String(": ") + AReason);
+    AControl->SetParentCustomHint(false);  // the next collection sends the state again
+}
+
+bool vnReadInt(const QString& AText, int& AValue)
+{
+    bool ok = false;
+    const int value = AText.trimmed().toInt(&ok, 10);
+    if (ok)
+        AValue = value;
+    return ok;
+}

@@ -119,12 +119,25 @@ QString vnEventCallExpr(const TComponent* AComponent, const QString& AValueExpr,
            + vnEventHandle(AComponent) + QLatin1Char(')');
 }
 
+namespace {
+
+// The control's popup menu, for the menu's right-click listener (vntpopupmenu.dll).
+QString popupAttr(const TControl* AControl)
+{
+    const TPopupMenu* menu = AControl->PopupMenu();
+    if (!menu)
+        return QString();
+    return QLatin1String(" data-vnpopup=\"") + vnFullName(menu) + QLatin1Char('"');
+}
+
+} // namespace
+
 QString vnCommonAttrs(const TControl* AControl, const QString& AClass)
 {
     const QString name = vnFullName(AControl);
     return QLatin1String(" id=\"") + name + QLatin1String("\" class=\"vnctl ") + AClass
            + QLatin1String("\" v-show=\"") + name + QLatin1String("__vis\" :style=\"") + name
-           + QLatin1String("__sty\"") + vnHintAttr(vnHintDoc(AControl));
+           + QLatin1String("__sty\"") + popupAttr(AControl) + vnHintAttr(vnHintDoc(AControl));
 }
 
 TVNState vnControlState(const TControl* AControl, const TVNStyleOptions& AOptions)

@@ -87,8 +87,8 @@ void vnAppendControlStyle(std::string& AOut, const TControl* AControl, const TVN
                           bool AEscaped = false);
 
 // --- markup and state ---
-// ` id="<full name>" class="vnctl <class>" v-show="K__vis" :style="K__sty"` plus the Hint's
-// "vnattr" text.
+// ` id="<full name>" class="vnctl <class>" v-show="K__vis" :style="K__sty"`, ` data-vnpopup="<menu>"`
+// when the control has a PopupMenu, and the Hint's "vnattr" text.
 QString vnCommonAttrs(const TControl* AControl, const QString& AClass);
 // __vis, __ena and __sty of a control.
 TVNState vnControlState(const TControl* AControl, const TVNStyleOptions& AOptions = {});
@@ -107,6 +107,12 @@ TVNEventMessage vnReadEvent(const QString& AData);
 bool vnTextToBool(const QString& AText);
 // Runs the notify event when assigned.
 void vnFire(const TNotifyEvent& AEvent, TObject* ASender);
+// A value the browser sent that the control cannot take (an index outside its range, a date
+// that does not parse, ...): the control stays as it was, the refusal is logged, and the answer
+// sends the control's state again, so the page shows what the server holds.
+void vnRefuseEvent(TControl* AControl, const QString& AReason);
+// Reads a whole decimal integer (blanks around it allowed); false for anything else.
+bool vnReadInt(const QString& AText, int& AValue);
 // Applies the events every control understands: onclick, ondblclick, and for windowed controls
 // onenter and onexit. True when the event was one of them.
 bool vnCommonEvent(TControl* AControl, const TVNEventMessage& AMessage);
