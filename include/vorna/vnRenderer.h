@@ -124,6 +124,15 @@ using TVNGetEvent = QString (*)(TComponent* ACtrl, const QString& AData);
 // vnGetAction as before.
 using TVNAppendAction = void (*)(TComponent* ACtrl, std::vector<std::string>& ALines);
 
+// Optional, for speed: vnAppendLines(control, part, lines) appends exactly the elements that the
+// JSON export of that part returns (vnGetExtra ... vnGetMethods), each as one UTF-8 text, blank
+// ones included, and returns true; false leaves ALines as it was and sends the host to the JSON
+// export. The host asks only for parts whose JSON export the module has (the JSON exports still
+// decide which parts a module renders) and calls it instead of that export while building a
+// page; a module without it is served through the JSON exports as before.
+enum class TVNLinesPart : int { Extra = 0, Head = 1, Tail = 2, Data = 3, Mounted = 4, Methods = 5 };
+using TVNAppendLines = bool (*)(TComponent* ACtrl, TVNLinesPart APart, std::vector<std::string>& ALines);
+
 // Export names, as looked up with dlsym.
 // The module every form is rendered by, whatever its class (a form with a HelpKeyword picks the
 // variant "vntform__" + keyword + ".dll").
@@ -138,6 +147,7 @@ inline constexpr char kVnGetMethods[] = "vnGetMethods";
 inline constexpr char kVnGetAction[] = "vnGetAction";
 inline constexpr char kVnGetEvent[] = "vnGetEvent";
 inline constexpr char kVnAppendAction[] = "vnAppendAction";
+inline constexpr char kVnAppendLines[] = "vnAppendLines";
 
 // Declarations for modules that implement the exports (define only those you need).
 VORNA_EXPORT QString vnGetExtra(TComponent* ACtrl);
@@ -149,3 +159,4 @@ VORNA_EXPORT QString vnGetMethods(TComponent* ACtrl);
 VORNA_EXPORT QString vnGetAction(TComponent* ACtrl);
 VORNA_EXPORT QString vnGetEvent(TComponent* ACtrl, const QString& AData);
 VORNA_EXPORT void vnAppendAction(TComponent* ACtrl, std::vector<std::string>& ALines);
+VORNA_EXPORT bool vnAppendLines(TComponent* ACtrl, TVNLinesPart APart, std::vector<std::string>& ALines);
