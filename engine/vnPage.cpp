@@ -236,8 +236,27 @@ QByteArray vnFillPageMarkersUtf8(std::string_view APage, const TCustomForm* AFor
 
 QByteArray vnBuildPageUtf8(TCustomForm* AForm, int AShuntFlag)
 {
+    // The page before its markers are filled goes into one kept buffer: a fresh one per page
+    // costs a large allocation each time. A page built while another one is (module code that
+    // lets the event loop run) gets a buffer of its own.
+    static std::string kept;
+    static bool keptInUse = false;
+    std::string own;
+    const bool useKept = !keptInUse;
+    std::string& raw = useKept ? kept : own;
+    struct TRelease
+    {
+        bool Active;
+        ~TRelease()
+        {
+            if (Active)
+                keptInUse = false;
+        }
+    } release{useKept};
+    keptInUse = true;
+
     vnDebugMsg(QStringLiteral("7 Before vnFormToHtml."));
-    const std::string raw = vnFormToHtmlUtf8(AForm);
+    vnFormToHtmlUtf8(AForm, raw);
     vnDebugMsg(QStringLiteral("8 After vnFormToHtml."));
     QByteArray page = vnFillPageMarkersUtf8(raw, AForm, AShuntFlag);
     vnDebugMsg(QStringLiteral("9 After StringReplace."));

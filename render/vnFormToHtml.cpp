@@ -214,8 +214,16 @@ void addDataSection(TVNPageText& page, const TCustomForm* form, const TPageHint&
 
 std::string vnFormToHtmlUtf8(TCustomForm* AForm)
 {
+    std::string page;
+    vnFormToHtmlUtf8(AForm, page);
+    return page;
+}
+
+void vnFormToHtmlUtf8(TCustomForm* AForm, std::string& APage)
+{
+    APage.clear();
     if (!AForm)
-        return std::string();
+        return;
 
     const TPageHint hint = readPageHint(AForm);
     const std::string colour = utf8(vnColorToHtml(AForm->Color()));
@@ -231,7 +239,7 @@ std::string vnFormToHtmlUtf8(TCustomForm* AForm)
 
     // Pages of one application are alike in size: start with room for the last one.
     static size_t lastSize = 16384;
-    TVNPageText page;
+    TVNPageText page(std::move(APage));
     page.Reserve(lastSize + lastSize / 8);
 
     // The frame comes first; the style block then waits for the extra lines of the walk.
@@ -259,7 +267,7 @@ std::string vnFormToHtmlUtf8(TCustomForm* AForm)
     vnAddMethods(page, flags, walk.Methods);
 
     lastSize = page.Text().size();
-    return std::move(page.Text());
+    APage = std::move(page.Text());
 }
 
 QString vnFormToHtml(TCustomForm* AForm)

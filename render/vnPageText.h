@@ -13,6 +13,10 @@
 class TVNPageText
 {
 public:
+    TVNPageText() = default;
+    // Writes into the storage of ABuffer (emptied first): a kept buffer saves a large allocation.
+    explicit TVNPageText(std::string&& ABuffer) : FText(std::move(ABuffer)) { FText.clear(); }
+
     void Reserve(size_t ASize) { FText.reserve(ASize); }
     void Line(std::string_view ALine);
     // The line as UTF-8, exactly as QString::toUtf8 writes it.

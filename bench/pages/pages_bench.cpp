@@ -15,12 +15,14 @@
 #include "vnVcl.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <sys/time.h>
 
 namespace {
 
@@ -85,6 +87,11 @@ int main(int argc, char** argv)
     QDir().mkpath(root + QLatin1String("apps"));
     QFile::copy(QStringLiteral(VN_PAGES_APP), root + QLatin1String("apps/click.dll"));
     copyModules(QStringLiteral(VN_PAGES_VCLS), root + QLatin1String("vcls"));
+    // A module folder that changed a moment ago is listed again on every lookup until the change
+    // is old enough to trust its listing; a server's apps/ has stood unchanged for long.
+    const qint64 minuteAgo = QDateTime::currentSecsSinceEpoch() - 60;
+    const timeval times[2] = {{time_t(minuteAgo), 0}, {time_t(minuteAgo), 0}};
+    ::utimes(QFile::encodeName(root + QLatin1String("apps")).constData(), times);
     QDir().mkpath(root + QLatin1String("dist"));
     auto* host = new TVNHost(root, {});
     host->Open();
