@@ -6,6 +6,7 @@
 #include "vnModuleRegistry.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -16,6 +17,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 namespace {
 
@@ -115,17 +117,28 @@ TVNAppModule vnLoadAppModule(const QString& name, const QString& folder)
         return result;
     }
 
+    QStringList copyNames;
+    for (int n = 1; n <= kCopies; ++n)
+        copyNames.append(relative + QLatin1String("__") + QString::number(n) + QLatin1String(".dll"));
+    // A name without a sub-folder lies in the folder itself, whose listing rules out the copies
+    // that are not there without a look at each of them.
+    const QList<bool> mayExist = relative.contains(QLatin1Char('/'))
+        ? QList<bool>(kCopies, true) : vnFolderMayHold(QDir::cleanPath(QFileInfo(folder).absoluteFilePath()), copyNames);
+
     QString best = base;
-    QDateTime bestTime = lastWrite(base);
+    std::optional<QDateTime> bestTime;  // read once a copy is there to compare with
     QStringList copies;
     for (int n = 1; n <= kCopies; ++n) {
-        const QString copy = vnFindModuleFile(
-            folder, relative + QStringLiteral("__%1.dll").arg(n));
+        if (!mayExist.at(n - 1))
+            continue;
+        const QString copy = vnFindModuleFile(folder, copyNames.at(n - 1));
         if (copy.isEmpty())
             continue;
         copies.append(copy);
+        if (!bestTime)
+            bestTime = lastWrite(base);
         const QDateTime copyTime = lastWrite(copy);
-        if (copyTime.isValid() && (!bestTime.isValid() || copyTime > bestTime)) {
+        if (copyTime.isValid() && (!bestTime->isValid() || copyTime > *bestTime)) {
             best = copy;
             bestTime = copyTime;
         }

@@ -121,6 +121,18 @@ QString vnFindInFolder(const QString& dir, const QString& fileName)
     return QString();
 }
 
+QList<bool> vnFolderMayHold(const QString& dir, const QStringList& fileNames)
+{
+    // A listing that folderListing gives is either taken just now or still current: the folder
+    // has not changed since it was taken, so a name it lacks is on disk in no spelling.
+    const TFolderListing* listing = folderListing(dir);
+    QList<bool> mayHold;
+    mayHold.reserve(fileNames.size());
+    for (const QString& fileName : fileNames)
+        mayHold.append(!listing || listing->byFoldedName.contains(fileName.toCaseFolded()));
+    return mayHold;
+}
+
 QString vnFindModuleFile(const QString& folder, const QString& name)
 {
     const QString relative = vnSafeModuleName(name);

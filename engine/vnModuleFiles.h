@@ -4,7 +4,9 @@
 // case, as the Windows file system does. A name never reaches a file outside its folder.
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 // The name in its safe relative form: back slashes as "/", "." and empty parts dropped.
 // Empty when the name is absolute, climbs out ("..") or carries characters no module name has
@@ -21,6 +23,11 @@ QString vnFindModuleFile(const QString& folder, const QString& name);
 // The entry of `dir` whose name equals `fileName` without regard to case (exact spelling
 // preferred); empty when there is none. `dir` is trusted (already inside the module folder).
 QString vnFindInFolder(const QString& dir, const QString& fileName);
+
+// For each of the file names: false only when the folder certainly holds no entry of that name
+// in any letter case (its listing is current), true otherwise. One look at the folder for all
+// of them: hot update asks for ten names on every load, and they are almost never there.
+QList<bool> vnFolderMayHold(const QString& dir, const QStringList& fileNames);
 
 // The folder of application and direct-API modules: gAppDir + "apps".
 QString vnAppsFolder();

@@ -22,6 +22,8 @@
 
 #include <algorithm>
 #include <iterator>
+#include <string>
+#include <string_view>
 #include <utility>
 
 namespace {
@@ -56,9 +58,9 @@ void rememberSnapshot(TCustomForm* AForm, TVNActionMarks AMarks)
 
 // UTF-8 with a byte-order mark; the generator already ends every line with CR LF, and the copy
 // holds exactly the page sent (a line break inside a line stays as it is).
-void saveTempPage(const QString& APage)
+void saveTempPage(const QByteArray& APage)
 {
-    const QByteArray bytes = QByteArray("\xEF\xBB\xBF") + APage.toUtf8();
+    const QByteArray bytes = QByteArray("\xEF\xBB\xBF") + APage;
     QSaveFile file(gAppDir + QLatin1String(kVnTempPage));
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         vnDebugMsg(QStringLiteral(" -> cannot save ") + QLatin1String(kVnTempPage));
@@ -197,18 +199,77 @@ QString vnAnswerText(const QString& AKind, const QString& AText)
     return vnJsonToText(answer);
 }
 
-QString BuildPage(TCustomForm* AForm, int AShuntFlag)
+QByteArray vnFillPageMarkersUtf8(std::string_view APage, const TCustomForm* AForm, int AShuntFlag)
 {
+    // As vnFillPageMarkers, on the bytes: markers are ASCII, and no byte of a longer UTF-8
+    // sequence is "[" or "!".
+    const std::string caption = vnU8(AForm->Caption().toHtmlEscaped());
+    const std::string handle = std::to_string(AForm->Handle());
+    const std::string shuntFlag = std::to_string(AShuntFlag);
+    const std::pair<std::string_view, std::string_view> markers[] = {
+        {"[!caption!]", caption},
+        {"[!classname!]", AForm->metaObject()->className()},
+        {"[!handle!]", handle},
+        {"[!shuntflag!]", shuntFlag},
+        {"[!resource!]", kVnResourceBase},
+    };
+    QByteArray page;
+    page.reserve(qsizetype(APage.size() + APage.size() / 16 + caption.size()));
+    size_t from = 0;
+    for (size_t at = APage.find("[!"); at != std::string_view::npos; at = APage.find("[!", at)) {
+        const std::string_view rest = APage.substr(at);
+        const auto found = std::find_if(std::begin(markers), std::end(markers), [&rest](const auto& AMarker) {
+            return rest.substr(0, AMarker.first.size()) == AMarker.first;
+        });
+        if (found == std::end(markers)) {
+            at += 2;
+            continue;
+        }
+        page.append(APage.data() + from, qsizetype(at - from));
+        page.append(found->second.data(), qsizetype(found->second.size()));
+        at += found->first.size();
+        from = at;
+    }
+    page.append(APage.data() + from, qsizetype(APage.size() - from));
+    return page;
+}
+
+QByteArray vnBuildPageUtf8(TCustomForm* AForm, int AShuntFlag)
+{
+    // The page before its markers are filled goes into one kept buffer: a fresh one per page
+    // costs a large allocation each time. A page built while another one is (module code that
+    // lets the event loop run) gets a buffer of its own.
+    static std::string kept;
+    static bool keptInUse = false;
+    std::string own;
+    const bool useKept = !keptInUse;
+    std::string& raw = useKept ? kept : own;
+    struct TRelease
+    {
+        bool Active;
+        ~TRelease()
+        {
+            if (Active)
+                keptInUse = false;
+        }
+    } release{useKept};
+    keptInUse = true;
+
     vnDebugMsg(QStringLiteral("7 Before vnFormToHtml."));
-    QString page = vnFormToHtml(AForm);
+    vnFormToHtmlUtf8(AForm, raw);
     vnDebugMsg(QStringLiteral("8 After vnFormToHtml."));
-    page = vnFillPageMarkers(page, AForm, AShuntFlag);
+    QByteArray page = vnFillPageMarkersUtf8(raw, AForm, AShuntFlag);
     vnDebugMsg(QStringLiteral("9 After StringReplace."));
     if (vnEngineHost().SaveDebugPages) {
         saveTempPage(page);
         vnDebugMsg(QStringLiteral("10 After SaveToFile."));
     }
     return page;
+}
+
+QString BuildPage(TCustomForm* AForm, int AShuntFlag)
+{
+    return QString::fromUtf8(vnBuildPageUtf8(AForm, AShuntFlag));
 }
 
 QString MakeUpdateResponse(TCustomForm* F, const TVNActionMarks& ABefore)

@@ -6,7 +6,10 @@
 #include "vnActions.h"
 #include "vnJson.h"
 
+#include <QByteArray>
 #include <QString>
+
+#include <string_view>
 
 class TCustomForm;
 
@@ -18,6 +21,8 @@ inline constexpr char kVnTempPage[] = "_vntemp.html";
 // The generated page of the form with its markers filled; saved as "_vntemp.html" in the
 // program folder while the main window's Debug tab shows. Render errors reach the caller.
 QString BuildPage(TCustomForm* AForm, int AShuntFlag);
+// The same page in the bytes it is sent in (UTF-8), without a round trip through text.
+QByteArray vnBuildPageUtf8(TCustomForm* AForm, int AShuntFlag);
 
 // The "before" of an update: the marks of the form's statements now. When the form's last update
 // answer left them known and nothing asks for a resend, those are used without collecting the
@@ -40,6 +45,8 @@ QString HeadToScript(const QString& AText);
 // "[!handle!]", "[!shuntflag!]" and "[!resource!]" in one pass, so a filled-in value is never
 // read as a marker itself.
 QString vnFillPageMarkers(const QString& APage, const TCustomForm* AForm, int AShuntFlag);
+// vnFillPageMarkers on the page's UTF-8 bytes: the same bytes as its result in UTF-8.
+QByteArray vnFillPageMarkersUtf8(std::string_view APage, const TCustomForm* AForm, int AShuntFlag);
 // The text between the first AStart and the first AEnd after it; empty when either is missing.
 QString vnPageSection(const QString& APage, const QString& AStart, const QString& AEnd);
 // {"m":AKind,"o":AText} as compact JSON text, members in this order.

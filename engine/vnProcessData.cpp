@@ -213,7 +213,8 @@ QString answerModuleCall(const TVNRequest& ARequest, const TVNClassified& AClass
 }
 
 // A new live instance of the application the text names, and its page.
-QString answerDocument(const TVNRequest& ARequest, const QString& AText, int& E)
+// The page in UTF-8 in APage; the error page in the result when no instance was made.
+QString answerDocument(const TVNRequest& ARequest, const QString& AText, int& E, QByteArray& APage)
 {
     QString R;
     step(E, code::Document, [&] {
@@ -224,9 +225,11 @@ QString answerDocument(const TVNRequest& ARequest, const QString& AText, int& E)
         const TVNInstanceLoad load = LoadInstance(name, vnDocumentFacts(request, name),
                                                   TVNCreation::Document, request);
         const TVNInUse inUse(load.Form);
-        const QString page = load.Form ? BuildPage(load.Form, gShuntFlag) : load.Html;
+        if (load.Form)
+            APage = vnBuildPageUtf8(load.Form, gShuntFlag);
         vnDebugMsg(QStringLiteral("11 Before joPara."));
-        R = page;
+        if (!load.Form)
+            R = load.Html;
         vnDebugMsg(QStringLiteral("12 After SendResp."));
     });
     logClosing(E);
@@ -449,7 +452,7 @@ TVNAnswer vnAnswerRequest(const TVNRequest& ARequest, TVNClassified& AClassified
             answer.Text = answerModuleCall(ARequest, AClassified, E);
             break;
         case TVNRequestKind::Document:
-            answer.Text = answerDocument(ARequest, AClassified.Text, E);
+            answer.Text = answerDocument(ARequest, AClassified.Text, E, answer.Utf8);
             break;
         case TVNRequestKind::Nothing:
             answer.Text = answerNothing(E);
@@ -468,7 +471,12 @@ TVNAnswer vnAnswerRequest(const TVNRequest& ARequest, TVNClassified& AClassified
 TVNAnswer vnRespond(const TVNRequest& ARequest, const QString& AText)
 {
     TVNClassified classified = vnClassifyRequest(ARequest, AText);
-    return vnAnswerRequest(ARequest, classified);
+    TVNAnswer answer = vnAnswerRequest(ARequest, classified);
+    if (!answer.Utf8.isEmpty()) {
+        answer.Text = QString::fromUtf8(answer.Utf8);
+        answer.Utf8.clear();
+    }
+    return answer;
 }
 
 QString GetResponse(const TVNHttpConnection* ACnx, const QString& AText)

@@ -61,6 +61,8 @@ struct TVNClassified
 struct TVNAnswer
 {
     QString Text;          // empty: nothing to say
+    QByteArray Utf8;       // a page, already in the bytes it is sent in (Text stays empty);
+                           // only vnAnswerRequest gives it, vnRespond turns it into Text
     bool Refused = false;  // no room for another live instance: the client may come back later
 };
 

@@ -4,13 +4,13 @@
 #include "vnGlobals.h"
 #include "vnHint.h"
 #include "vnPageScript.h"
+#include "vnPageText.h"
+#include "vnScriptText.h"
 #include "vnRenderWalk.h"
 
 #include "vnForms.h"
 
 namespace {
-
-const QLatin1String kCrLf("\r\n");
 
 // Hint keys of the page, read once.
 struct TPageHint
@@ -57,9 +57,16 @@ QString iconType(const QString& icon)
     return QStringLiteral(" type=\"image/x-icon\">");
 }
 
-QString documentHead(const TPageHint& hint)
+std::string utf8(const QString& AText)
 {
-    QString head = QStringLiteral(
+    std::string text;
+    vnAppendUtf8(text, AText);
+    return text;
+}
+
+void addDocumentHead(TVNPageText& page, const TPageHint& hint)
+{
+    std::string head =
         "<!DOCTYPE html>\r\n"
         "<html lang=\"zh-CN\">\r\n"
         "\r\n"
@@ -68,145 +75,158 @@ QString documentHead(const TPageHint& hint)
         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1.0,minimum-scale=1.0,"
         "maximum-scale=1.0,user-scalable=no\">\r\n"
         "<meta http-equiv=\"X-UA-Compatible\" content=\"ie=edge\">\r\n"
-        "<title>[!caption!]</title>\r\n");
-    if (!hint.Icon.isEmpty())
-        head += QLatin1String("<link rel=\"shortcut icon\" href=\"") + hint.Icon + QLatin1Char('"')
-                + iconType(hint.Icon) + kCrLf;
-    head += QLatin1String("</head>");
-    return head;
+        "<title>[!caption!]</title>\r\n";
+    if (!hint.Icon.isEmpty()) {
+        head += "<link rel=\"shortcut icon\" href=\"";
+        vnAppendUtf8(head, hint.Icon);
+        head += '"';
+        vnAppendUtf8(head, iconType(hint.Icon));
+        head += "\r\n";
+    }
+    head += "</head>";
+    page.Line(head);
 }
 
-void addBodyAndCover(QStringList& page, const TCustomForm* form, const TPageHint& hint,
-                     const QString& colour)
+void addBodyAndCover(TVNPageText& page, const TCustomForm* form, const TPageHint& hint,
+                     const std::string& colour)
 {
-    page << QLatin1String("<body ") + hint.Attr + QLatin1String(" style=\"top:0px;background-color:")
-                + colour + QLatin1Char(';') + hint.Style + QLatin1String("\">");
+    static const std::string cover[2] = {
+        vnPageBlock({"<div id=\"_loading\" style=\"background-color:#fff;z-index:990;display: flex;"
+                     "justify-content: center;left:0;top:0;height:100%;width:100%;position:absolute;\">"}),
+        vnPageBlock({"<div id=\"_loading\" style=\"background-color:#fff;z-index:990;display: flex;"
+                     "justify-content: center;left:0;top:0;height:100%;width:100%;position:absolute;"
+                     "display:none;\">"}),
+    };
+    static const std::string ring = vnPageBlock({"<div class=\"loading-container\" style=\"position:absolute;top:100px;\">\r"
+                                                 "<div class=\"vnloadingring\"></div>\r"
+                                                 "</div>\r"
+                                                 "</div>"});
+    std::string body = "<body ";
+    vnAppendUtf8(body, hint.Attr);
+    body += " style=\"top:0px;background-color:";
+    body += colour;
+    body += ';';
+    vnAppendUtf8(body, hint.Style);
+    body += "\">";
+    page.Line(body);
     const bool coverHidden = form->DockSite() || !form->OnMouseUp;
-    page << QLatin1String("<div id=\"_loading\" style=\"background-color:#fff;z-index:990;display: flex;"
-                          "justify-content: center;left:0;top:0;height:100%;width:100%;position:absolute;")
-                + (coverHidden ? QLatin1String("display:none;") : QLatin1String("")) + QLatin1String("\">");
-    page << QStringLiteral("<div class=\"loading-container\" style=\"position:absolute;top:100px;\">\r"
-                           "<div class=\"vnloadingring\"></div>\r"
-                           "</div>\r"
-                           "</div>");
+    page.Block(cover[coverHidden ? 1 : 0]);
+    page.Block(ring);
 }
 
-void addIncludes(QStringList& page, const TPageHint& hint)
+void addIncludes(TVNPageText& page, const TPageHint& hint)
 {
-    page << QStringLiteral(
+    static const std::string includes = vnPageBlock({
         "<script src=\"dist/_zepto/zepto.min.js\" type=\"text/javascript\"></script>\r\n"
         "<script src=\"[!resource!]/vue.js\" type=\"text/javascript\"></script>\r\n"
         "<script src=\"[!resource!]/index.js\" type=\"text/javascript\"></script>\r\n"
         "<script src=\"[!resource!]/axios.min.js\" type=\"text/javascript\"></script>\r\n"
         "<script src=\"[!resource!]/vorna.js\" type=\"text/javascript\"></script>\r\n"
         "<link rel=\"stylesheet\" type=\"text/css\" href=\"[!resource!]/theme-chalk/index.min.css\" />\r\n"
-        "<link rel=\"stylesheet\" type=\"text/css\" href=\"[!resource!]/_vorna/vorna.css\" />");
-    page << vnRuntimeIncludes();
-    page << hint.Head;
+        "<link rel=\"stylesheet\" type=\"text/css\" href=\"[!resource!]/_vorna/vorna.css\" />"});
+    page.Block(includes);
+    vnAddRuntimeIncludes(page);
+    for (const QString& line : hint.Head)
+        page.Line(QStringView(line));
 }
 
-void addAppFrameOpening(QStringList& page, const TCustomForm* form, const QString& colour)
+void addAppFrameOpening(TVNPageText& page, const TCustomForm* form, const std::string& colour)
 {
-    const QString name = form->Name();
-    const QLatin1String overflow = form->VertScrollBar().Visible
-                                       ? QLatin1String("overflow-x:hidden;overflow-y:auto;")
-                                       : QLatin1String("overflow:hidden;");
-    page << QStringLiteral("<!--[app_start]-->");
-    page << QLatin1String("<div id=\"app\" class=\"vnnocusor\" style=\"position:absolute;") + overflow
-                + QLatin1String("left:0;top:0;right:0;bottom:0;margin: 0 auto;background-color:") + colour
-                + QLatin1String("\" :style=\"{width:") + name + QLatin1String("__wid,height:") + name
-                + QLatin1String("__hei}\" >");
-    page << QStringLiteral(
+    static const std::string start = vnPageBlock({"<!--[app_start]-->"});
+    static const std::string fixed = vnPageBlock({
         "<div id=\"__vnloading\" style=\"border-radius:10px;overflow:hidden;position:absolute;width:100px;"
         "height:100px;top:50%;left:50%;transform: translate(-50%,-50%);z-index:50;pointer-events:none;\" "
-        "v-loading=\"vnloading\" :element-loading-text=\"vnloading__cap\"></div>");
-    page << QStringLiteral("<iframe id=\"id_iframe\" name=\"upload_iframe\" style=\"display:none;\"></iframe>");
-    page << QStringLiteral(
+        "v-loading=\"vnloading\" :element-loading-text=\"vnloading__cap\"></div>",
+        "<iframe id=\"id_iframe\" name=\"upload_iframe\" style=\"display:none;\"></iframe>",
         "<label style=\"cursor: pointer;display: block;width:0px;\"><input id=\"vorna__inp\" type=\"FILE\" "
         "name=\"file\" placeholder=\"please upload\" :accept=\"vn_upload__acc\" "
-        "style=\"display:none;cursor:pointer;\" @change=vnInputSubmit(clientid,vn_upload__dir) ></input></label>");
+        "style=\"display:none;cursor:pointer;\" @change=vnInputSubmit(clientid,vn_upload__dir) ></input></label>",
+    });
+    const std::string name = utf8(form->Name());
+    page.Block(start);
+    std::string frame = "<div id=\"app\" class=\"vnnocusor\" style=\"position:absolute;";
+    frame += form->VertScrollBar().Visible ? "overflow-x:hidden;overflow-y:auto;" : "overflow:hidden;";
+    frame += "left:0;top:0;right:0;bottom:0;margin: 0 auto;background-color:";
+    frame += colour;
+    frame += "\" :style=\"{width:" + name + "__wid,height:" + name + "__hei}\" >";
+    page.Line(frame);
+    page.Block(fixed);
 }
 
-void addAppFrameClosing(QStringList& lines)
+// The end of the frame and the opening of the script, fixed text.
+void addAppFrameClosing(TVNPageText& page)
 {
-    lines << QStringLiteral("<el-dialog :title=\"input_query_caption\" :visible.sync=\"input_query_visible\" >")
-          << QStringLiteral("<el-form style=\"width:90%;padding-left:5%;\">")
-          << QStringLiteral("<el-form-item :label=\"input_query_inputname\" >")
-          << QStringLiteral("<el-input v-model=\"input_query_inputdefault\" style=\"border:solid 1px #DCDFE6;"
-                            "border-radius: 2px;\" autocomplete=\"off\"></el-input>")
-          << QStringLiteral("</el-form-item>")
-          << QStringLiteral("</el-form>")
-          << QStringLiteral("<div slot=\"footer\" class=\"dialog-footer\">")
-          << QStringLiteral("<el-button style=\"width:70px;\" @click=\"input_query_visible=false\">"
-                            "{{input_query_cancelcaption}}</el-button>")
-          << QStringLiteral("<el-button style=\"width:70px;\" type=\"primary\" @click=\"processinputquery\">"
-                            "{{input_query_okcaption}}</el-button>")
-          << QStringLiteral("</div>")
-          << QStringLiteral("</el-dialog>")
-          << QStringLiteral("</div><!--[app_end]-->");
+    static const std::string block = vnPageBlock({
+        "<el-dialog :title=\"input_query_caption\" :visible.sync=\"input_query_visible\" >",
+        "<el-form style=\"width:90%;padding-left:5%;\">",
+        "<el-form-item :label=\"input_query_inputname\" >",
+        "<el-input v-model=\"input_query_inputdefault\" style=\"border:solid 1px #DCDFE6;"
+        "border-radius: 2px;\" autocomplete=\"off\"></el-input>",
+        "</el-form-item>",
+        "</el-form>",
+        "<div slot=\"footer\" class=\"dialog-footer\">",
+        "<el-button style=\"width:70px;\" @click=\"input_query_visible=false\">"
+        "{{input_query_cancelcaption}}</el-button>",
+        "<el-button style=\"width:70px;\" type=\"primary\" @click=\"processinputquery\">"
+        "{{input_query_okcaption}}</el-button>",
+        "</div>",
+        "</el-dialog>",
+        "</div><!--[app_end]-->",
+    });
+    page.Block(block);
 }
 
-void addDataSection(QStringList& lines, const TCustomForm* form, const TPageHint& hint,
-                    const QStringList& controlData)
+void addDataSection(TVNPageText& page, const TCustomForm* form, const TPageHint& hint,
+                    const std::vector<std::string>& controlData)
 {
-    const QString name = form->Name();
-    const QString height = hint.Height.isEmpty() ? QString::number(form->Height()) : hint.Height;
-    lines << QStringLiteral("/*[data_start]*/data: function () {")
-          << QStringLiteral("return {")
-          << QStringLiteral("image_preview_list:[],")
-          << QLatin1String("name:\"") + name + QLatin1String("\",")
-          << name + QLatin1String("__top:\"") + QString::number(form->Top()) + QLatin1String("px\",")
-          << name + QLatin1String("__wid:\"") + QString::number(form->Width()) + QLatin1String("px\",")
-          << name + QLatin1String("__hei:\"") + height + QLatin1String("px\",");
-    lines << controlData;
-    lines << QStringLiteral("input_query_visible:false,")
-          << QStringLiteral("input_query_caption:\"Input Query\",")
-          << QStringLiteral("input_query_inputname:\"new\",")
-          << QStringLiteral("input_query_cancelcaption:\"Cancel\",")
-          << QStringLiteral("input_query_okcaption:\"OK\",")
-          << QStringLiteral("input_query_inputdefault:\"\",")
-          << QStringLiteral("input_query_method:\"processinputquery\",")
-          << QStringLiteral("input_query_handle:0,")
-          << QStringLiteral("vn_upload__acc:'',")
-          << QStringLiteral("vn_upload__dir:'',")
-          << QStringLiteral("clientid:[!handle!],")
-          << QStringLiteral("vn_upload__formhandle:0,")
-          << QStringLiteral("vnloading:false,")
-          << QStringLiteral("vnloading__cap:\"loading ...\",")
-          << QStringLiteral("shuntflag:[!shuntflag!]")
-          << QStringLiteral("}")
-          << QStringLiteral("},/*[data_end]*/");
-}
-
-// Drops characters up to and including the blank at both ends.
-QStringView trimmedLine(const QString& line)
-{
-    qsizetype begin = 0;
-    qsizetype end = line.size();
-    while (begin < end && line.at(begin).unicode() <= 32)
-        ++begin;
-    while (end > begin && line.at(end - 1).unicode() <= 32)
-        --end;
-    return QStringView(line).mid(begin, end - begin);
-}
-
-void appendLines(QString& text, const QStringList& lines)
-{
-    for (const QString& line : lines) {
-        text += trimmedLine(line);
-        text += kCrLf;
-    }
+    static const std::string opening = vnPageBlock({"/*[data_start]*/data: function () {", "return {", "image_preview_list:[],"});
+    static const std::string closing = vnPageBlock({
+        "input_query_visible:false,",
+        "input_query_caption:\"Input Query\",",
+        "input_query_inputname:\"new\",",
+        "input_query_cancelcaption:\"Cancel\",",
+        "input_query_okcaption:\"OK\",",
+        "input_query_inputdefault:\"\",",
+        "input_query_method:\"processinputquery\",",
+        "input_query_handle:0,",
+        "vn_upload__acc:'',",
+        "vn_upload__dir:'',",
+        "clientid:[!handle!],",
+        "vn_upload__formhandle:0,",
+        "vnloading:false,",
+        "vnloading__cap:\"loading ...\",",
+        "shuntflag:[!shuntflag!]",
+        "}",
+        "},/*[data_end]*/",
+    });
+    const std::string name = utf8(form->Name());
+    const std::string height = hint.Height.isEmpty() ? std::to_string(form->Height()) : utf8(hint.Height);
+    page.Block(opening);
+    page.Line("name:\"" + name + "\",");
+    page.Line(name + "__top:\"" + std::to_string(form->Top()) + "px\",");
+    page.Line(name + "__wid:\"" + std::to_string(form->Width()) + "px\",");
+    page.Line(name + "__hei:\"" + height + "px\",");
+    page.Lines(controlData);
+    page.Block(closing);
 }
 
 } // namespace
 
-QString vnFormToHtml(TCustomForm* AForm)
+std::string vnFormToHtmlUtf8(TCustomForm* AForm)
 {
+    std::string page;
+    vnFormToHtmlUtf8(AForm, page);
+    return page;
+}
+
+void vnFormToHtmlUtf8(TCustomForm* AForm, std::string& APage)
+{
+    APage.clear();
     if (!AForm)
-        return QString();
+        return;
 
     const TPageHint hint = readPageHint(AForm);
-    const QString colour = vnColorToHtml(AForm->Color());
+    const std::string colour = utf8(vnColorToHtml(AForm->Color()));
     TVNPageScriptFlags flags;
     flags.Name = AForm->Name();
     flags.HasMouseUp = bool(AForm->OnMouseUp);
@@ -217,9 +237,13 @@ QString vnFormToHtml(TCustomForm* AForm)
     flags.QueuedScript = AForm->HelpFile();
     flags.DisconnectText = vnJsonStr(gConfig, "disconnect", QStringLiteral("Network is disconnected!"));
 
+    // Pages of one application are alike in size: start with room for the last one.
+    static size_t lastSize = 16384;
+    TVNPageText page(std::move(APage));
+    page.Reserve(lastSize + lastSize / 8);
+
     // The frame comes first; the style block then waits for the extra lines of the walk.
-    QStringList page;
-    page << documentHead(hint);
+    addDocumentHead(page, hint);
     addBodyAndCover(page, AForm, hint, colour);
     addIncludes(page, hint);
 
@@ -228,33 +252,26 @@ QString vnFormToHtml(TCustomForm* AForm)
         RenderControl(AForm->Controls(i), walk);
     RenderOwnedMenusAndTimers(AForm, walk);
 
-    page << QStringLiteral("<!--[style_start]-->");
-    page << walk.Extra;
-    page << QStringLiteral("<!--[style_end]-->");
+    static const std::string styleStart = vnPageBlock({"<!--[style_start]-->"});
+    static const std::string styleEnd = vnPageBlock({"<!--[style_end]-->"});
+    page.Block(styleStart);
+    page.Lines(walk.Extra);
+    page.Block(styleEnd);
     addAppFrameOpening(page, AForm, colour);
-    page << walk.Page;
+    page.Lines(walk.Page);
 
-    QStringList second;
-    addAppFrameClosing(second);
-    vnAddScriptOpening(second);
-    addDataSection(second, AForm, hint, walk.Data);
+    addAppFrameClosing(page);
+    vnAddScriptOpening(page);
+    addDataSection(page, AForm, hint, walk.Data);
+    vnAddMountedHook(page, flags, walk.Mounted);
+    vnAddMethods(page, flags, walk.Methods);
 
-    QStringList mounted;
-    vnAddMountedHook(mounted, flags, walk.Mounted);
+    lastSize = page.Text().size();
+    APage = std::move(page.Text());
+}
 
-    QStringList methods;
-    vnAddMethods(methods, flags, walk.Methods);
-
-    QString text;
-    qsizetype size = 0;
-    for (const QStringList* part : {&page, &second, &mounted, &methods}) {
-        for (const QString& line : *part)
-            size += line.size() + 2;
-    }
-    text.reserve(size);
-    appendLines(text, page);
-    appendLines(text, second);
-    appendLines(text, mounted);
-    appendLines(text, methods);
-    return text;
+QString vnFormToHtml(TCustomForm* AForm)
+{
+    const std::string page = vnFormToHtmlUtf8(AForm);
+    return QString::fromUtf8(page.data(), qsizetype(page.size()));
 }

@@ -1,8 +1,7 @@
 #include "vnPageScript.h"
 
+#include "vnPageText.h"
 #include "vnScriptText.h"
-
-#include <initializer_list>
 
 // What is the same on every page lives in the runtime scripts of dist/ (web/dist/ in the source
 // tree): the page keeps the lines whose text is fixed, its own values (window handle, shunt flag,
@@ -10,40 +9,32 @@
 
 namespace {
 
-void add(QStringList& lines, std::initializer_list<const char*> texts)
+std::string utf8(const QString& AText)
 {
-    for (const char* text : texts)
-        lines << QString::fromUtf8(text);
-}
-
-QLatin1String jsBool(bool AValue)
-{
-    return AValue ? QLatin1String("true") : QLatin1String("false");
-}
-
-// The form's name as a double-quoted script string.
-QString jsName(const TVNPageScriptFlags& AFlags)
-{
-    return QLatin1Char('"') + vnScriptString(AFlags.Name) + QLatin1Char('"');
+    std::string text;
+    vnAppendUtf8(text, AText);
+    return text;
 }
 
 } // namespace
 
-QString vnRuntimeIncludes()
+void vnAddRuntimeIncludes(TVNPageText& APage)
 {
-    QString line;
-    for (const char* file : {"vornaanswer.js", "vornapost.js", "vornaupload.js", "vornacookie.js", "vornapage.js"}) {
-        if (!line.isEmpty())
-            line += QLatin1String("\r\n");
-        line += QLatin1String("<script src=\"[!resource!]/") + QLatin1String(file)
-                + QLatin1String("\" type=\"text/javascript\"></script>");
-    }
-    return line;
+    static const std::string block = [] {
+        std::string line;
+        for (const char* file : {"vornaanswer.js", "vornapost.js", "vornaupload.js", "vornacookie.js", "vornapage.js"}) {
+            if (!line.empty())
+                line += "\r\n";
+            line += std::string("<script src=\"[!resource!]/") + file + "\" type=\"text/javascript\"></script>";
+        }
+        return vnPageBlock({line});
+    }();
+    APage.Block(block);
 }
 
-void vnAddScriptOpening(QStringList& ALines)
+void vnAddScriptOpening(TVNPageText& APage)
 {
-    add(ALines, {
+    static const std::string block = vnPageBlock({
         "<script>",
         "Vue.prototype.vnsetcookie = vorna.setCookie,Vue.prototype.vnsetcookiepro = vorna.setCookiePro,",
         "Vue.prototype.vngetcookie = function (name) {",
@@ -60,79 +51,91 @@ void vnAddScriptOpening(QStringList& ALines)
         "{",
         "el: '#app',",
     });
+    APage.Block(block);
 }
 
-void vnAddMountedHook(QStringList& ALines, const TVNPageScriptFlags& AFlags, const QStringList& AControlMounted)
+void vnAddMountedHook(TVNPageText& APage, const TVNPageScriptFlags& AFlags,
+                      const std::vector<std::string>& AControlMounted)
 {
-    add(ALines, {"/*[mounted_start]*/mounted() {", "var me = this;", "window._this = this;"});
+    static const std::string opening = vnPageBlock({"/*[mounted_start]*/mounted() {", "var me = this;", "window._this = this;"});
+    static const std::string sse = vnPageBlock({R"js(function ssesend(url) {let source = new EventSource(url);source.onmessage = (event) =>{eval(unescape(event.data));};source.onopen = (event) =>{};source.onerror = (event) =>{};}ssesend("/vns_sse_start_[!handle!]");)js"});
+    static const std::string mouseUp[2] = {vnPageBlock({"vorna.postMouseUp(this, [!handle!], [!shuntflag!], false);"}),
+                                           vnPageBlock({"vorna.postMouseUp(this, [!handle!], [!shuntflag!], true);"})};
+    static const std::string beforeUnload = vnPageBlock({"window.addEventListener('beforeunload', e => this.beforeunloadHandler(e));"});
+    static const std::string scroll = vnPageBlock({
+        "window.addEventListener('scroll', function() {",
+        "let top = document.documentElement.scrollTop || document.body.scrollTop || window.pageYOffset;",
+        R"js(axios.post('/vorna/post','{"m":"event","i":[!handle!],"c":"_scroll","v":"' + top + '"}'))js",
+        ".then(resp =>{me.procResp(resp.data)});",
+        "});",
+    });
+    static const std::string popState = vnPageBlock({R"js(window.onpopstate  = function(event) {axios.post('/vorna/post','{"m":"popstate","i":[!handle!]}').then(resp =>{window._this.procResp(resp.data)})};)js"});
+    static const std::string resize = vnPageBlock({
+        "window.addEventListener(",
+        R"js("resize" ,)js",
+        "function() {",
+        "var target = this;",
+        "if (target.resizeFlag){",
+        "clearTimeout(target.resizeFlag);",
+        "}",
+        "target.resizeFlag = setTimeout(function() {",
+        "vorna.postScreen([!handle!], [!shuntflag!])",
+        ".then(resp =>{window._this.procResp(resp.data)});",
+        "target.resizeFlag = null;",
+        "}, 100);",
+        "},",
+        "false",
+        ");",
+    });
+    static const std::string heartPost = vnPageBlock({
+        R"js(axios.post('/vorna/post','{"m":"heart","i":[!handle!]}',{headers:{shuntflag:[!shuntflag!]}}))js",
+        ".then(resp =>{window._this.procResp(resp.data)})",
+    });
+    static const std::string heartEnd = vnPageBlock({"}, 300000);"});
+    static const std::string mounted = vnPageBlock({R"js(axios.post('/vorna/post','{"m":"mounted","i":[!handle!]}',{headers:{shuntflag:[!shuntflag!]}}).then(resp =>{window._this.procResp(resp.data);});)js"});
+    static const std::string closing = vnPageBlock({"},/*[mounted_end]*/"});
+
+    APage.Block(opening);
     if (AFlags.Sse)
-        add(ALines, {R"js(function ssesend(url) {let source = new EventSource(url);source.onmessage = (event) =>{eval(unescape(event.data));};source.onopen = (event) =>{};source.onerror = (event) =>{};}ssesend("/vns_sse_start_[!handle!]");)js"});
+        APage.Block(sse);
     if (AFlags.HasMouseUp)
-        ALines << QLatin1String("vorna.postMouseUp(this, [!handle!], [!shuntflag!], ") + jsBool(AFlags.HasMouseDown)
-                      + QLatin1String(");");
-    add(ALines, {"window.addEventListener('beforeunload', e => this.beforeunloadHandler(e));"});
+        APage.Block(mouseUp[AFlags.HasMouseDown ? 1 : 0]);
+    APage.Block(beforeUnload);
     if (!AFlags.QueuedScript.isEmpty())
-        ALines << AFlags.QueuedScript;
-    ALines << AControlMounted;
+        APage.Line(QStringView(AFlags.QueuedScript));
+    APage.Lines(AControlMounted);
     if (AFlags.HasHelp)
-        add(ALines, {
-            "window.addEventListener('scroll', function() {",
-            "let top = document.documentElement.scrollTop || document.body.scrollTop || window.pageYOffset;",
-            R"js(axios.post('/vorna/post','{"m":"event","i":[!handle!],"c":"_scroll","v":"' + top + '"}'))js",
-            ".then(resp =>{me.procResp(resp.data)});",
-            "});",
-        });
-    add(ALines, {R"js(window.onpopstate  = function(event) {axios.post('/vorna/post','{"m":"popstate","i":[!handle!]}').then(resp =>{window._this.procResp(resp.data)})};)js"});
-    if (AFlags.HasMouseUp) {
-        add(ALines, {
-            "window.addEventListener(",
-            R"js("resize" ,)js",
-            "function() {",
-            "var target = this;",
-            "if (target.resizeFlag){",
-            "clearTimeout(target.resizeFlag);",
-            "}",
-            "target.resizeFlag = setTimeout(function() {",
-            "vorna.postScreen([!handle!], [!shuntflag!])",
-            ".then(resp =>{window._this.procResp(resp.data)});",
-            "target.resizeFlag = null;",
-            "}, 100);",
-            "},",
-            "false",
-            ");",
-        });
-    }
+        APage.Block(scroll);
+    APage.Block(popState);
+    if (AFlags.HasMouseUp)
+        APage.Block(resize);
     if (AFlags.Heartbeat) {
-        const QString timer = AFlags.Name + QLatin1String("hearttimer");
-        ALines << QLatin1String("let ") + timer + QLatin1String(" = window.setInterval(function() {");
-        add(ALines, {
-            R"js(axios.post('/vorna/post','{"m":"heart","i":[!handle!]}',{headers:{shuntflag:[!shuntflag!]}}))js",
-            ".then(resp =>{window._this.procResp(resp.data)})",
-        });
-        ALines << QLatin1String(".catch((error) =>{window._this.vnnotify(\"Info\",\"")
-                      + vnScriptString(AFlags.DisconnectText) + QLatin1String("\");clearInterval(") + timer
-                      + QLatin1String(");});");
-        add(ALines, {"}, 300000);"});
+        const std::string timer = utf8(AFlags.Name) + "hearttimer";
+        APage.Line("let " + timer + " = window.setInterval(function() {");
+        APage.Block(heartPost);
+        std::string notice = ".catch((error) =>{window._this.vnnotify(\"Info\",\"";
+        vnAppendScriptString(notice, AFlags.DisconnectText);
+        notice += "\");clearInterval(" + timer + ");});";
+        APage.Line(notice);
+        APage.Block(heartEnd);
     }
     if (AFlags.HasMouseDown && !AFlags.HasMouseUp)
-        add(ALines, {R"js(axios.post('/vorna/post','{"m":"mounted","i":[!handle!]}',{headers:{shuntflag:[!shuntflag!]}}).then(resp =>{window._this.procResp(resp.data);});)js"});
-    add(ALines, {"},/*[mounted_end]*/"});
+        APage.Block(mounted);
+    APage.Block(closing);
 }
 
-void vnAddMethods(QStringList& ALines, const TVNPageScriptFlags& AFlags, const QStringList& AControlMethods)
+void vnAddMethods(TVNPageText& APage, const TVNPageScriptFlags& AFlags,
+                  const std::vector<std::string>& AControlMethods)
 {
-    add(ALines, {
+    static const std::string opening = vnPageBlock({
         "/*[methods_start]*/methods: {",
         "ToWebsite: vorna.toWebsite,",
         "vnInputClick: vorna.inputClick,",
         "vnInputChange: vorna.postFileNames,",
         "filterHandler: vorna.filterHandler,",
     });
-    ALines << QLatin1String("vnInputSubmit (fid,destdir) {vorna.submitUpload(this, fid, destdir, [!handle!], ")
-                  + jsName(AFlags) + QLatin1String(");},");
-    add(ALines, {"beforeunloadHandler (e) {vorna.postBeforeUnload(this, [!handle!], [!shuntflag!]);},"});
-    ALines << AControlMethods;
-    add(ALines, {
+    static const std::string beforeUnload = vnPageBlock({"beforeunloadHandler (e) {vorna.postBeforeUnload(this, [!handle!], [!shuntflag!]);},"});
+    static const std::string closing = vnPageBlock({
         "vnnotify: vorna.notify,",
         "vnexecute: vorna.runScript,",
         "vnalert: vorna.alert,",
@@ -147,4 +150,14 @@ void vnAddMethods(QStringList& ALines, const TVNPageScriptFlags& AFlags, const Q
         "</body>",
         "</html>",
     });
+
+    APage.Block(opening);
+    // The form's name as a double-quoted script string.
+    std::string submit = "vnInputSubmit (fid,destdir) {vorna.submitUpload(this, fid, destdir, [!handle!], \"";
+    vnAppendScriptString(submit, AFlags.Name);
+    submit += "\");},";
+    APage.Line(submit);
+    APage.Block(beforeUnload);
+    APage.Lines(AControlMethods);
+    APage.Block(closing);
 }

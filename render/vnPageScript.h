@@ -1,10 +1,15 @@
 // The script of a generated page: prototype functions, the Vue mounted hook and the Vue methods,
 // shaped by the form's handlers and settings. What every page does alike is in the runtime
 // scripts of dist/ (web/dist/), which the page loads; the page calls them with its own values.
+// The lines that never change are made once and kept.
 #pragma once
 
 #include <QString>
-#include <QStringList>
+
+#include <string>
+#include <vector>
+
+class TVNPageText;
 
 struct TVNPageScriptFlags
 {
@@ -19,10 +24,12 @@ struct TVNPageScriptFlags
 };
 
 // One line of script tags that load the runtime scripts (after the libraries and vorna.js).
-QString vnRuntimeIncludes();
+void vnAddRuntimeIncludes(TVNPageText& APage);
 // "<script>", the cookie and answer functions on Vue's prototype, "new Vue(", "{", "el: '#app',".
-void vnAddScriptOpening(QStringList& ALines);
+void vnAddScriptOpening(TVNPageText& APage);
 // The mounted hook from its start marker to its end marker, with the controls' statements.
-void vnAddMountedHook(QStringList& ALines, const TVNPageScriptFlags& AFlags, const QStringList& AControlMounted);
+void vnAddMountedHook(TVNPageText& APage, const TVNPageScriptFlags& AFlags,
+                      const std::vector<std::string>& AControlMounted);
 // The methods section with the controls' methods, the destroy hook and the document's end.
-void vnAddMethods(QStringList& ALines, const TVNPageScriptFlags& AFlags, const QStringList& AControlMethods);
+void vnAddMethods(TVNPageText& APage, const TVNPageScriptFlags& AFlags,
+                  const std::vector<std::string>& AControlMethods);

@@ -5,32 +5,33 @@
 
 #include "vnControls.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
 
-bool isBlank(const QString& text)
+bool isBlank(std::string_view text)
 {
-    for (const QChar ch : text) {
-        if (ch.unicode() > 32)
+    for (const char ch : text) {
+        if (static_cast<unsigned char>(ch) > 32)
             return false;
     }
     return true;
 }
 
-void appendAll(QStringList& target, const TJson& lines)
+void appendAll(TVNWalkLines::TLines& target, const TVNVclDLL& dll, TVNLinesExport which, TComponent* control)
 {
-    for (const TJson& line : lines)
-        target.append(vnLineText(line));
+    vnCallLinesUtf8(dll, which, control, target);
 }
 
-void appendNonBlank(QStringList& target, const TJson& lines)
+// Blank elements (only characters up to the blank) are left out.
+void appendNonBlank(TVNWalkLines::TLines& target, const TVNVclDLL& dll, TVNLinesExport which, TComponent* control)
 {
-    for (const TJson& line : lines) {
-        QString text = vnLineText(line);
-        if (!isBlank(text))
-            target.append(std::move(text));
-    }
+    const size_t had = target.size();
+    vnCallLinesUtf8(dll, which, control, target);
+    const auto blank = std::remove_if(target.begin() + std::ptrdiff_t(had), target.end(),
+                                      [](const std::string& line) { return isBlank(line); });
+    target.erase(blank, target.end());
 }
 
 void renderChildren(TComponent* control, TVNWalkLines& lines)
@@ -48,14 +49,21 @@ void renderChildren(TComponent* control, TVNWalkLines& lines)
 
 } // namespace
 
-void TVNWalkLines::AddExtra(const QString& ALine)
+void TVNWalkLines::AddExtra(std::string_view ALine)
 {
-    QString line = QLatin1String("    ") + ALine;
-    QString key = line.toCaseFolded();
+    // Most lines come again exactly as before (every control of a class adds the same ones):
+    // those need no case folding.
+    std::string line;
+    line.reserve(4 + ALine.size());
+    line.append("    ", 4);
+    line.append(ALine);
+    if (!FExtraSeen.insert(line).second)
+        return;
+    QString key = QString::fromUtf8(line.data(), qsizetype(line.size())).toCaseFolded();
     if (FExtraKeys.contains(key))
         return;
     FExtraKeys.insert(std::move(key));
-    Extra.append(std::move(line));
+    Extra.push_back(std::move(line));
 }
 
 void RenderControl(TComponent* AControl, TVNWalkLines& ALines)
@@ -67,10 +75,12 @@ void RenderControl(TComponent* AControl, TVNWalkLines& ALines)
         return;
 
     if (vnHasExport(*dll, TVNLinesExport::Extra)) {
-        for (const TJson& line : vnCallLines(*dll, TVNLinesExport::Extra, AControl))
-            ALines.AddExtra(vnLineText(line));
+        TVNWalkLines::TLines extra;
+        vnCallLinesUtf8(*dll, TVNLinesExport::Extra, AControl, extra);
+        for (const std::string& line : extra)
+            ALines.AddExtra(line);
     }
-    appendAll(ALines.Page, vnCallLines(*dll, TVNLinesExport::Head, AControl));
+    appendAll(ALines.Page, *dll, TVNLinesExport::Head, AControl);
 
     try {
         renderChildren(AControl, ALines);
@@ -79,12 +89,12 @@ void RenderControl(TComponent* AControl, TVNWalkLines& ALines)
     }
 
     if (vnHasExport(*dll, TVNLinesExport::Tail))
-        appendAll(ALines.Page, vnCallLines(*dll, TVNLinesExport::Tail, AControl));
-    appendNonBlank(ALines.Data, vnCallLines(*dll, TVNLinesExport::Data, AControl));
+        appendAll(ALines.Page, *dll, TVNLinesExport::Tail, AControl);
+    appendNonBlank(ALines.Data, *dll, TVNLinesExport::Data, AControl);
     if (vnHasExport(*dll, TVNLinesExport::Mounted))
-        appendNonBlank(ALines.Mounted, vnCallLines(*dll, TVNLinesExport::Mounted, AControl));
+        appendNonBlank(ALines.Mounted, *dll, TVNLinesExport::Mounted, AControl);
     if (vnHasExport(*dll, TVNLinesExport::Methods))
-        appendNonBlank(ALines.Methods, vnCallLines(*dll, TVNLinesExport::Methods, AControl));
+        appendNonBlank(ALines.Methods, *dll, TVNLinesExport::Methods, AControl);
 }
 
 void RenderMenu(TComponent* AMenu, TVNWalkLines& ALines)
@@ -94,9 +104,9 @@ void RenderMenu(TComponent* AMenu, TVNWalkLines& ALines)
     const TVNVclDLL* dll = vnFindRenderer(AMenu);
     if (!dll)
         return;
-    appendAll(ALines.Page, vnCallLines(*dll, TVNLinesExport::Head, AMenu));
-    appendAll(ALines.Page, vnCallLines(*dll, TVNLinesExport::Tail, AMenu));
-    appendNonBlank(ALines.Data, vnCallLines(*dll, TVNLinesExport::Data, AMenu));
+    appendAll(ALines.Page, *dll, TVNLinesExport::Head, AMenu);
+    appendAll(ALines.Page, *dll, TVNLinesExport::Tail, AMenu);
+    appendNonBlank(ALines.Data, *dll, TVNLinesExport::Data, AMenu);
 }
 
 void RenderOwnedMenusAndTimers(TComponent* AOwner, TVNWalkLines& ALines)

@@ -4,27 +4,35 @@
 // menus and timers), tail, data, mounted, methods. An error inside a container's children is
 // swallowed at that container; an error of the control itself reaches the caller as
 // EVnRenderError, so one on a control directly on the form ends the page build.
+//
+// Lines are kept as UTF-8, as the page is sent.
 #pragma once
 
 #include <QSet>
 #include <QString>
-#include <QStringList>
+
+#include <string>
+#include <unordered_set>
+#include <vector>
 
 class TComponent;
 
 struct TVNWalkLines
 {
-    QStringList Page;     // control HTML: heads and tails, empty lines included
-    QStringList Data;     // Vue data entries
-    QStringList Mounted;  // statements of the mounted hook
-    QStringList Methods;  // Vue methods
-    QStringList Extra;    // resource lines, each once regardless of letter case
+    using TLines = std::vector<std::string>;
+
+    TLines Page;     // control HTML: heads and tails, empty lines included
+    TLines Data;     // Vue data entries
+    TLines Mounted;  // statements of the mounted hook
+    TLines Methods;  // Vue methods
+    TLines Extra;    // resource lines, each once regardless of letter case
 
     // Adds "    " + line unless an equal line (ignoring case) is already there.
-    void AddExtra(const QString& ALine);
+    void AddExtra(std::string_view ALine);
 
 private:
-    QSet<QString> FExtraKeys;
+    std::unordered_set<std::string> FExtraSeen;  // lines as given, taken or left out
+    QSet<QString> FExtraKeys;                    // case-folded lines taken
 };
 
 // Renders one control and everything inside it; nothing when it has no renderer module.

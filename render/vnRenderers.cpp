@@ -139,6 +139,7 @@ TVNVclDLL loadModule(const QFileInfo& file)
     entry.GetMount = lookUp<TVNGetMounted>(handle, kVnGetMounted);
     entry.GetAction = lookUp<TVNGetAction>(handle, kVnGetAction);
     entry.AppendAction = lookUp<TVNAppendAction>(handle, kVnAppendAction);
+    entry.AppendLines = lookUp<TVNAppendLines>(handle, kVnAppendLines);
     entry.GetMethods = lookUp<TVNGetMethods>(handle, kVnGetMethods);
     return entry;
 }
@@ -302,6 +303,32 @@ void vnCallAction(const TVNVclDLL& ADll, TComponent* ACtrl, TVNStatements& ALine
     }
     for (const TJson& line : vnCallLines(ADll, TVNLinesExport::Action, ACtrl))
         ALines.Add() = vnLineUtf8(line);
+}
+
+void vnCallLinesUtf8(const TVNVclDLL& ADll, TVNLinesExport AWhich, TComponent* ACtrl,
+                     std::vector<std::string>& ALines)
+{
+    const TExportInfo& info = exportInfo(AWhich);
+    if (ADll.AppendLines && AWhich != TVNLinesExport::Action && ADll.*(info.Field)) {
+        // The two enumerations list the parts in the same order.
+        const auto part = static_cast<TVNLinesPart>(static_cast<int>(AWhich));
+        const size_t had = ALines.size();
+        bool appended = false;
+        try {
+            appended = ADll.AppendLines(ACtrl, part, ALines);
+        } catch (const std::exception& e) {
+            ALines.resize(had);
+            raise(ADll, kVnAppendLines, e.what());
+        } catch (...) {
+            ALines.resize(had);
+            raise(ADll, kVnAppendLines, "unknown error");
+        }
+        if (appended)
+            return;
+        ALines.resize(had);
+    }
+    for (const TJson& line : vnCallLines(ADll, AWhich, ACtrl))
+        ALines.push_back(vnLineUtf8(line));
 }
 
 QString vnCallEvent(const TVNVclDLL& ADll, TComponent* ACtrl, const QString& AData)

@@ -30,6 +30,7 @@ struct TVNVclDLL
     TVNGetAction GetAction = nullptr;
     TVNGetMethods GetMethods = nullptr;
     TVNAppendAction AppendAction = nullptr;  // optional: the statements without JSON text
+    TVNAppendLines AppendLines = nullptr;    // optional: the page parts without JSON text
 };
 
 extern std::vector<TVNVclDLL> gVclDlls;
@@ -75,6 +76,12 @@ TJson vnCallLines(const TVNVclDLL& ADll, TVNLinesExport AWhich, TComponent* ACtr
 // lines; elements that are not texts as JSON writes them) to ALines, as UTF-8. Throws
 // EVnRenderError like vnCallLines.
 void vnCallAction(const TVNVclDLL& ADll, TComponent* ACtrl, TVNStatements& ALines);
+// Appends the lines of a page part (not Action) to ALines as UTF-8: through vnAppendLines where
+// the module has it and takes the part, else the JSON export read as vnCallLines reads it
+// (elements that are not texts as JSON writes them). Throws EVnRenderError like vnCallLines,
+// with nothing appended.
+void vnCallLinesUtf8(const TVNVclDLL& ADll, TVNLinesExport AWhich, TComponent* ACtrl,
+                     std::vector<std::string>& ALines);
 // Calls vnGetEvent with the message text; its result is returned as it came.
 QString vnCallEvent(const TVNVclDLL& ADll, TComponent* ACtrl, const QString& AData);
 

@@ -165,6 +165,16 @@ private:
 /// vnGetAction as before.
 using TVNAppendAction = void (*)(TComponent* ACtrl, TVNStatements& AStatements);
 
+/// Optional, for speed: vnAppendLines(control, part, lines) appends exactly the elements that the
+/// JSON export of that part returns (vnGetExtra ... vnGetMethods), each as one UTF-8 text, blank
+/// ones included, and returns true; false leaves ALines as it was and sends the host to the JSON
+/// export. The host asks only for parts whose JSON export the module has (the JSON exports still
+/// decide which parts a module renders) and calls it instead of that export while building a
+/// page; a module without it is served through the JSON exports as before.
+enum class TVNLinesPart : int { Extra = 0, Head = 1, Tail = 2, Data = 3, Mounted = 4, Methods = 5 };
+/// vnAppendLines
+using TVNAppendLines = bool (*)(TComponent* ACtrl, TVNLinesPart APart, std::vector<std::string>& ALines);
+
 /// The module every form is rendered by, whatever its class (a form with a HelpKeyword picks the
 /// variant "vntform__" + keyword + ".dll").
 inline constexpr char kVnFormRenderer[] = "vntform.dll";
@@ -180,6 +190,7 @@ inline constexpr char kVnGetMethods[] = "vnGetMethods";   ///< the export vnGetM
 inline constexpr char kVnGetAction[] = "vnGetAction";     ///< the export vnGetAction
 inline constexpr char kVnGetEvent[] = "vnGetEvent";       ///< the export vnGetEvent
 inline constexpr char kVnAppendAction[] = "vnAppendAction";  ///< the export vnAppendAction
+inline constexpr char kVnAppendLines[] = "vnAppendLines";    ///< the export vnAppendLines
 ///@}
 
 // Declarations for modules that implement the exports (define only those you need).
@@ -202,3 +213,5 @@ VORNA_EXPORT QString vnGetAction(TComponent* ACtrl);
 VORNA_EXPORT QString vnGetEvent(TComponent* ACtrl, const QString& AData);
 /// vnGetAction's statements appended as UTF-8 texts (optional, for speed).
 VORNA_EXPORT void vnAppendAction(TComponent* ACtrl, TVNStatements& AStatements);
+/// A page part's lines appended as UTF-8 texts (optional, for speed).
+VORNA_EXPORT bool vnAppendLines(TComponent* ACtrl, TVNLinesPart APart, std::vector<std::string>& ALines);

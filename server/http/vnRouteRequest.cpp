@@ -12,6 +12,14 @@ TVNHttpAnswer TVNHttpAnswer::Text(const QString& AText, const QString& AContentT
     return a;
 }
 
+TVNHttpAnswer TVNHttpAnswer::Utf8(const QByteArray& ABody, const QString& AContentType)
+{
+    TVNHttpAnswer a;
+    a.ContentType = AContentType;
+    a.Body = ABody;
+    return a;
+}
+
 TVNHttpAnswer TVNHttpAnswer::Page(int ACode)
 {
     TVNHttpAnswer a;

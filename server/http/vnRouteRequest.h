@@ -47,6 +47,8 @@ struct TVNHttpAnswer
 
     // 200 with the text in UTF-8.
     static TVNHttpAnswer Text(const QString& AText, const QString& AContentType = QString());
+    // 200 with text that already is UTF-8.
+    static TVNHttpAnswer Utf8(const QByteArray& ABody, const QString& AContentType = QString());
     static TVNHttpAnswer Page(int ACode);
     static TVNHttpAnswer File();
     static TVNHttpAnswer Sent();

@@ -67,10 +67,10 @@ TVNHttpAnswer vnAnswerFromEngine(const TVNHttpRequest& ARequest)
         vnDebugMsg(QStringLiteral(" Resp = 503"));
         return busy;
     }
-    if (answer.Text.isEmpty())
+    if (answer.Text.isEmpty() && answer.Utf8.isEmpty())
         return TVNHttpAnswer::File();
     vnDebugMsg(QStringLiteral(" Resp = HTML"));
-    return TVNHttpAnswer::Text(answer.Text);
+    return answer.Utf8.isEmpty() ? TVNHttpAnswer::Text(answer.Text) : TVNHttpAnswer::Utf8(answer.Utf8);
 }
 
 // The file the path names (the listener's own answer).

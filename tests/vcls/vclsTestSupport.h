@@ -8,6 +8,9 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <utility>
+#include <vector>
 #include <gtest/gtest.h>
 
 // Loads the program folder's vcls/ once for the test program.
@@ -22,6 +25,12 @@ void sendEvent(TComponent* AComponent, const QString& AEvent, const QString& AVa
 QStringList actionsOf(TComponent* AComponent);
 // The statements of the form's update after the change: the difference of two collections.
 QString updateAfter(TCustomForm* AForm, const std::function<void()>& AChange);
+
+// Form states that reach every branch of the renderers' output: texts that need escaping,
+// fonts, colours, alignments, disabled and hidden controls, hint styles and attributes,
+// sub-forms and names, handlers and markup switches. Each applies its change to a new TForm1.
+using TVclsFormState = std::pair<const char*, std::function<void(TForm1*)>>;
+std::vector<TVclsFormState> vclsFormStates();
 
 // The page with its placeholders filled as the page assembly does.
 QString fillPlaceholders(const QString& APage);

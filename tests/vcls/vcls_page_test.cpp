@@ -96,3 +96,100 @@ TEST_F(VclsTest, HandlersDecideWhichOptionalEventsArePosted)
     const QString line = page.mid(at, page.indexOf(QLatin1Char('\n'), at) - at);
     EXPECT_FALSE(line.contains(QLatin1String("@click")));
 }
+
+namespace {
+
+// The renderer table with the fast page export switched off for as long as it lives: every
+// page part then comes through the JSON exports.
+class TJsonPageExportsOnly
+{
+public:
+    TJsonPageExportsOnly()
+    {
+        for (TVNVclDLL& dll : gVclDlls)
+            FKept.push_back(std::exchange(dll.AppendLines, nullptr));
+    }
+    ~TJsonPageExportsOnly()
+    {
+        for (size_t i = 0; i < gVclDlls.size() && i < FKept.size(); ++i)
+            gVclDlls[i].AppendLines = FKept[i];
+    }
+
+private:
+    std::vector<TVNAppendLines> FKept;
+};
+
+} // namespace
+
+// The fast page export (UTF-8 lines, no JSON text) gives exactly what the JSON exports give:
+// part by part for every standard renderer, and as whole pages, in every form state.
+TEST_F(VclsTest, AppendedPagePartsEqualTheJsonExports)
+{
+    for (const auto& [name, change] : vclsFormStates()) {
+        SCOPED_TRACE(name);
+        delete Form;
+        Form = new TForm1(nullptr);
+        change(Form);
+        QList<TComponent*> components = Form->Components();
+        components.push_back(Form->Form2->SubEdit);
+        int checked = 0;
+        for (TComponent* c : components) {
+            const TVNVclDLL* dll = vnIsForm(c) ? vnFormRenderer() : vnFindRenderer(c);
+            if (!dll)
+                continue;
+            SCOPED_TRACE(dll->DllName.toStdString() + " " + c->Name().toStdString());
+            ASSERT_NE(dll->AppendLines, nullptr);
+            for (const auto which : {TVNLinesExport::Extra, TVNLinesExport::Head, TVNLinesExport::Tail,
+                                     TVNLinesExport::Data, TVNLinesExport::Mounted, TVNLinesExport::Methods}) {
+                if (!vnHasExport(*dll, which))
+                    continue;
+                std::vector<std::string> appended = {"kept"};
+                ASSERT_TRUE(dll->AppendLines(c, static_cast<TVNLinesPart>(int(which)), appended)) << int(which);
+                std::vector<std::string> viaJson = {"kept"};
+                for (const TJson& line : vnCallLines(*dll, which, c))
+                    viaJson.push_back(vnLineUtf8(line));
+                EXPECT_EQ(appended, viaJson) << int(which);
+            }
+            ++checked;
+        }
+        EXPECT_GE(checked, 13);
+
+        const std::string fast = vnFormToHtmlUtf8(Form);
+        std::string viaJson;
+        {
+            const TJsonPageExportsOnly jsonOnly;
+            viaJson = vnFormToHtmlUtf8(Form);
+        }
+        EXPECT_EQ(fast, viaJson);
+        EXPECT_EQ(vnFormToHtml(Form), QString::fromStdString(fast));
+    }
+}
+
+// A module may keep the fast form of a part to itself (it declines): the host then reads the JSON
+// export. A fast export that fails is an error of the call, and what it appended is taken back.
+TEST_F(VclsTest, DeclinedOrFailedFastPagePartsLeaveNoTrace)
+{
+    const TVNVclDLL* label = vnFindRenderer(Form->Label1);
+    ASSERT_NE(label, nullptr);
+    std::vector<std::string> expected = {"kept"};
+    for (const TJson& line : vnCallLines(*label, TVNLinesExport::Head, Form->Label1))
+        expected.push_back(vnLineUtf8(line));
+
+    TVNVclDLL declining = *label;
+    declining.AppendLines = [](TComponent*, TVNLinesPart, std::vector<std::string>& ALines) {
+        ALines.push_back("half");
+        return false;
+    };
+    std::vector<std::string> lines = {"kept"};
+    vnCallLinesUtf8(declining, TVNLinesExport::Head, Form->Label1, lines);
+    EXPECT_EQ(lines, expected);
+
+    TVNVclDLL failing = *label;
+    failing.AppendLines = [](TComponent*, TVNLinesPart, std::vector<std::string>& ALines) -> bool {
+        ALines.push_back("half");
+        throw std::runtime_error("broken");
+    };
+    lines = {"kept"};
+    EXPECT_THROW(vnCallLinesUtf8(failing, TVNLinesExport::Head, Form->Label1, lines), EVnRenderError);
+    EXPECT_EQ(lines, std::vector<std::string>{"kept"});
+}

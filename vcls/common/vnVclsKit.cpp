@@ -55,10 +55,22 @@ QString vnLinesText(const std::vector<std::string>& ALines)
 
 QString vnLinesText(const QStringList& ALines)
 {
-    std::vector<std::string> lines(size_t(ALines.size()));
-    for (qsizetype i = 0; i < ALines.size(); ++i)
-        vnAppendUtf8(lines[size_t(i)], ALines.at(i));
+    std::vector<std::string> lines;
+    vnAppendUtf8Lines(lines, ALines);
     return vnLinesText(lines);
+}
+
+void vnAppendUtf8Lines(std::vector<std::string>& AOut, const QStringList& ALines)
+{
+    AOut.reserve(AOut.size() + size_t(ALines.size()));
+    for (const QString& line : ALines)
+        vnAppendUtf8(AOut.emplace_back(), line);
+}
+
+TVNKeptLines::TVNKeptLines(const QStringList& ALines)
+{
+    vnAppendUtf8Lines(FUtf8, ALines);
+    FJson = vnLinesText(FUtf8);
 }
 
 QString vnActionText(const TVNState& AState)

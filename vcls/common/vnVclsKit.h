@@ -36,6 +36,22 @@ QString vnLinesText(const QStringList& ALines);
 QString vnLinesText(const std::vector<std::string>& ALines);
 // "this.key=value;" per entry.
 QString vnActionText(const TVNState& AState);
+// Appends the lines as UTF-8 (as QString::toUtf8 writes them): the elements vnLinesText(ALines)
+// holds, for the fast page export vnAppendLines.
+void vnAppendUtf8Lines(std::vector<std::string>& AOut, const QStringList& ALines);
+// Lines that do not depend on the control, made once: as the JSON text of the plain export and
+// as the UTF-8 lines of vnAppendLines.
+class TVNKeptLines
+{
+public:
+    explicit TVNKeptLines(const QStringList& ALines);
+    const QString& Json() const { return FJson; }
+    void AppendTo(std::vector<std::string>& AOut) const { AOut.insert(AOut.end(), FUtf8.begin(), FUtf8.end()); }
+
+private:
+    std::vector<std::string> FUtf8;
+    QString FJson;
+};
 
 // --- script values ---
 // A double-quoted script string whose value in the browser is the text unchanged.

@@ -24,16 +24,23 @@ void describe(const TButton* AButton, TWriter& AOut)
 
 } // namespace
 
-VORNA_EXPORT QString vnGetExtra(TComponent*)
+namespace {
+const TVNKeptLines& keptExtra()
 {
     // The same for every control of the class: built once.
-    static const QString lines = vnLinesText(QStringList{vnBaseStyleLine(),
+    static const TVNKeptLines lines(QStringList{vnBaseStyleLine(),
                                                   QStringLiteral("<style>.vnbutton.el-button{padding:0 4px;white-space:nowrap;"
                                                                  "text-overflow:ellipsis;}</style>")});
     return lines;
 }
+} // namespace
 
-VORNA_EXPORT QString vnGetHead(TComponent* ACtrl)
+VORNA_EXPORT QString vnGetExtra(TComponent*)
+{
+    return keptExtra().Json();
+}
+
+static QStringList headLines(TComponent* ACtrl)
 {
     TButton* control = button(ACtrl);
     const QString name = vnFullName(control);
@@ -47,16 +54,26 @@ VORNA_EXPORT QString vnGetHead(TComponent* ACtrl)
         attrs += QLatin1String(" @focus.native=\"") + vnEventCall(control, caption, QStringLiteral("onenter")) + QLatin1Char('"');
     if (control->OnExit)
         attrs += QLatin1String(" @blur.native=\"") + vnEventCall(control, caption, QStringLiteral("onexit")) + QLatin1Char('"');
-    return vnLinesText({QLatin1String("<el-button") + attrs + QLatin1String(">{{") + name
+    return QStringList({QLatin1String("<el-button") + attrs + QLatin1String(">{{") + name
                         + QLatin1String("__cap}}</el-button>")});
+}
+
+VORNA_EXPORT QString vnGetHead(TComponent* ACtrl)
+{
+    return vnLinesText(headLines(ACtrl));
+}
+
+static void appendData(TComponent* ACtrl, std::vector<std::string>& lines)
+{
+    const TButton* control = button(ACtrl);
+    TVNStateWriter out(control, lines, TVNStateWriter::TShape::DataEntries);
+    describe(control, out);
 }
 
 VORNA_EXPORT QString vnGetData(TComponent* ACtrl)
 {
-    const TButton* control = button(ACtrl);
     std::vector<std::string> lines;
-    TVNStateWriter out(control, lines, TVNStateWriter::TShape::DataEntries);
-    describe(control, out);
+    appendData(ACtrl, lines);
     return vnLinesText(lines);
 }
 
@@ -81,4 +98,21 @@ VORNA_EXPORT QString vnGetEvent(TComponent* ACtrl, const QString& AData)
     if (control->Enabled())
         vnCommonEvent(control, vnReadEvent(AData));
     return QString();
+}
+
+VORNA_EXPORT bool vnAppendLines(TComponent* ACtrl, TVNLinesPart APart, std::vector<std::string>& ALines)
+{
+    switch (APart) {
+    case TVNLinesPart::Extra:
+        keptExtra().AppendTo(ALines);
+        return true;
+    case TVNLinesPart::Head:
+        vnAppendUtf8Lines(ALines, headLines(ACtrl));
+        return true;
+    case TVNLinesPart::Data:
+        appendData(ACtrl, ALines);
+        return true;
+    default:
+        return false;
+    }
 }

@@ -30,16 +30,23 @@ void describe(const TCheckBox* ABox, TWriter& AOut)
 
 } // namespace
 
-VORNA_EXPORT QString vnGetExtra(TComponent*)
+namespace {
+const TVNKeptLines& keptExtra()
 {
     // The same for every control of the class: built once.
-    static const QString lines = vnLinesText(QStringList{vnBaseStyleLine(),
+    static const TVNKeptLines lines(QStringList{vnBaseStyleLine(),
                                                   QStringLiteral("<style>.vncheckbox .el-checkbox__label{color:inherit;font-size:inherit;"
                                                                  "font-family:inherit;padding-left:6px;}</style>")});
     return lines;
 }
+} // namespace
 
-VORNA_EXPORT QString vnGetHead(TComponent* ACtrl)
+VORNA_EXPORT QString vnGetExtra(TComponent*)
+{
+    return keptExtra().Json();
+}
+
+static QStringList headLines(TComponent* ACtrl)
 {
     TCheckBox* control = checkBox(ACtrl);
     const QString name = vnFullName(control);
@@ -48,16 +55,26 @@ VORNA_EXPORT QString vnGetHead(TComponent* ACtrl)
              + QLatin1String("__gry\" :disabled=\"!") + name + QLatin1String("__ena\" @change=\"")
              + vnEventCall(control, QLatin1String("this.") + name + QLatin1String("__chk"), QStringLiteral("onclick"))
              + QLatin1Char('"');
-    return vnLinesText({QLatin1String("<el-checkbox") + attrs + QLatin1String(">{{") + name
+    return QStringList({QLatin1String("<el-checkbox") + attrs + QLatin1String(">{{") + name
                         + QLatin1String("__cap}}</el-checkbox>")});
+}
+
+VORNA_EXPORT QString vnGetHead(TComponent* ACtrl)
+{
+    return vnLinesText(headLines(ACtrl));
+}
+
+static void appendData(TComponent* ACtrl, std::vector<std::string>& lines)
+{
+    const TCheckBox* control = checkBox(ACtrl);
+    TVNStateWriter out(control, lines, TVNStateWriter::TShape::DataEntries);
+    describe(control, out);
 }
 
 VORNA_EXPORT QString vnGetData(TComponent* ACtrl)
 {
-    const TCheckBox* control = checkBox(ACtrl);
     std::vector<std::string> lines;
-    TVNStateWriter out(control, lines, TVNStateWriter::TShape::DataEntries);
-    describe(control, out);
+    appendData(ACtrl, lines);
     return vnLinesText(lines);
 }
 
@@ -88,4 +105,21 @@ VORNA_EXPORT QString vnGetEvent(TComponent* ACtrl, const QString& AData)
     }
     vnCommonEvent(control, message);
     return QString();
+}
+
+VORNA_EXPORT bool vnAppendLines(TComponent* ACtrl, TVNLinesPart APart, std::vector<std::string>& ALines)
+{
+    switch (APart) {
+    case TVNLinesPart::Extra:
+        keptExtra().AppendTo(ALines);
+        return true;
+    case TVNLinesPart::Head:
+        vnAppendUtf8Lines(ALines, headLines(ACtrl));
+        return true;
+    case TVNLinesPart::Data:
+        appendData(ACtrl, ALines);
+        return true;
+    default:
+        return false;
+    }
 }

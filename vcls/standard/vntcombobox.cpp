@@ -33,18 +33,25 @@ void describe(const TComboBox* ABox, TWriter& AOut)
 
 } // namespace
 
-VORNA_EXPORT QString vnGetExtra(TComponent*)
+namespace {
+const TVNKeptLines& keptExtra()
 {
     // The same for every control of the class: built once.
-    static const QString lines = vnLinesText(QStringList{vnBaseStyleLine(),
+    static const TVNKeptLines lines(QStringList{vnBaseStyleLine(),
                                                   QStringLiteral("<style>.vncombobox .el-input{height:100%;}.vncombobox .el-input__inner{"
                                                                  "height:100%;line-height:normal;padding:0 24px 0 4px;border-radius:2px;}"
                                                                  ".vncombobox .el-input__icon{line-height:1;display:inline-flex;"
                                                                  "align-items:center;height:100%;}</style>")});
     return lines;
 }
+} // namespace
 
-VORNA_EXPORT QString vnGetHead(TComponent* ACtrl)
+VORNA_EXPORT QString vnGetExtra(TComponent*)
+{
+    return keptExtra().Json();
+}
+
+static QStringList headLines(TComponent* ACtrl)
 {
     TComboBox* control = comboBox(ACtrl);
     const QString name = vnFullName(control);
@@ -55,18 +62,28 @@ VORNA_EXPORT QString vnGetHead(TComponent* ACtrl)
     if (takesText(control))
         attrs += QLatin1String(" filterable allow-create default-first-option");
     attrs += QLatin1String(" @change=\"") + vnEventCall(control, QLatin1String("this.") + name + QLatin1String("__val"), QStringLiteral("onchange")) + QLatin1Char('"');
-    return vnLinesText({QLatin1String("<el-select") + attrs + QLatin1Char('>'),
+    return QStringList({QLatin1String("<el-select") + attrs + QLatin1Char('>'),
                         QLatin1String("<el-option v-for=\"(item, index) in ") + name
                             + QLatin1String("__items\" :key=\"index\" :label=\"item\" :value=\"item\"></el-option>"),
                         QStringLiteral("</el-select>")});
 }
 
-VORNA_EXPORT QString vnGetData(TComponent* ACtrl)
+VORNA_EXPORT QString vnGetHead(TComponent* ACtrl)
+{
+    return vnLinesText(headLines(ACtrl));
+}
+
+static void appendData(TComponent* ACtrl, std::vector<std::string>& lines)
 {
     const TComboBox* control = comboBox(ACtrl);
-    std::vector<std::string> lines;
     TVNStateWriter out(control, lines, TVNStateWriter::TShape::DataEntries);
     describe(control, out);
+}
+
+VORNA_EXPORT QString vnGetData(TComponent* ACtrl)
+{
+    std::vector<std::string> lines;
+    appendData(ACtrl, lines);
     return vnLinesText(lines);
 }
 
@@ -108,4 +125,21 @@ VORNA_EXPORT QString vnGetEvent(TComponent* ACtrl, const QString& AData)
     }
     vnCommonEvent(control, message);
     return QString();
+}
+
+VORNA_EXPORT bool vnAppendLines(TComponent* ACtrl, TVNLinesPart APart, std::vector<std::string>& ALines)
+{
+    switch (APart) {
+    case TVNLinesPart::Extra:
+        keptExtra().AppendTo(ALines);
+        return true;
+    case TVNLinesPart::Head:
+        vnAppendUtf8Lines(ALines, headLines(ACtrl));
+        return true;
+    case TVNLinesPart::Data:
+        appendData(ACtrl, ALines);
+        return true;
+    default:
+        return false;
+    }
 }

@@ -39,14 +39,21 @@ void describe(const TCustomForm* AForm, TWriter& AOut)
 
 } // namespace
 
-VORNA_EXPORT QString vnGetExtra(TComponent*)
+namespace {
+const TVNKeptLines& keptExtra()
 {
     // The same for every control of the class: built once.
-    static const QString lines = vnLinesText(QStringList{vnBaseStyleLine()});
+    static const TVNKeptLines lines(QStringList{vnBaseStyleLine()});
     return lines;
 }
+} // namespace
 
-VORNA_EXPORT QString vnGetHead(TComponent* ACtrl)
+VORNA_EXPORT QString vnGetExtra(TComponent*)
+{
+    return keptExtra().Json();
+}
+
+static QStringList headLines(TComponent* ACtrl)
 {
     TCustomForm* component = form(ACtrl);
     const QString name = vnFullName(component);
@@ -55,23 +62,40 @@ VORNA_EXPORT QString vnGetHead(TComponent* ACtrl)
         events += QLatin1String(" @click=\"")
                   + vnEventCall(component, QLatin1String("this.") + name + QLatin1String("__vis"), QStringLiteral("onclick"))
                   + QLatin1Char('"');
-    return vnLinesText({QLatin1String("<div") + vnCommonAttrs(component, QStringLiteral("vnform")) + events + QLatin1Char('>')});
+    return QStringList({QLatin1String("<div") + vnCommonAttrs(component, QStringLiteral("vnform")) + events + QLatin1Char('>')});
 }
+
+VORNA_EXPORT QString vnGetHead(TComponent* ACtrl)
+{
+    return vnLinesText(headLines(ACtrl));
+}
+
+namespace {
+const TVNKeptLines& keptTail()
+{
+    // The same for every control of the class: built once.
+    static const TVNKeptLines lines(QStringList{QStringLiteral("</div>")});
+    return lines;
+}
+} // namespace
 
 VORNA_EXPORT QString vnGetTail(TComponent*)
 {
-    // The same for every control of the class: built once.
-    static const QString lines = vnLinesText(QStringList{QStringLiteral("</div>")});
-    return lines;
+    return keptTail().Json();
+}
+
+static void appendData(TComponent* ACtrl, std::vector<std::string>& lines)
+{
+    const TCustomForm* component = form(ACtrl);
+    TVNStateWriter out(component, lines, TVNStateWriter::TShape::DataEntries);
+    addFrameEntries(component, out);
+    describe(component, out);
 }
 
 VORNA_EXPORT QString vnGetData(TComponent* ACtrl)
 {
-    const TCustomForm* component = form(ACtrl);
     std::vector<std::string> lines;
-    TVNStateWriter out(component, lines, TVNStateWriter::TShape::DataEntries);
-    addFrameEntries(component, out);
-    describe(component, out);
+    appendData(ACtrl, lines);
     return vnLinesText(lines);
 }
 
@@ -108,4 +132,24 @@ VORNA_EXPORT QString vnGetEvent(TComponent* ACtrl, const QString& AData)
     }
     vnCommonEvent(component, message);
     return QString();
+}
+
+VORNA_EXPORT bool vnAppendLines(TComponent* ACtrl, TVNLinesPart APart, std::vector<std::string>& ALines)
+{
+    switch (APart) {
+    case TVNLinesPart::Extra:
+        keptExtra().AppendTo(ALines);
+        return true;
+    case TVNLinesPart::Head:
+        vnAppendUtf8Lines(ALines, headLines(ACtrl));
+        return true;
+    case TVNLinesPart::Tail:
+        keptTail().AppendTo(ALines);
+        return true;
+    case TVNLinesPart::Data:
+        appendData(ACtrl, ALines);
+        return true;
+    default:
+        return false;
+    }
 }

@@ -39,14 +39,21 @@ void describe(const TImage* AImage, TWriter& AOut)
 
 } // namespace
 
-VORNA_EXPORT QString vnGetExtra(TComponent*)
+namespace {
+const TVNKeptLines& keptExtra()
 {
     // The same for every control of the class: built once.
-    static const QString lines = vnLinesText(QStringList{vnBaseStyleLine()});
+    static const TVNKeptLines lines(QStringList{vnBaseStyleLine()});
     return lines;
 }
+} // namespace
 
-VORNA_EXPORT QString vnGetHead(TComponent* ACtrl)
+VORNA_EXPORT QString vnGetExtra(TComponent*)
+{
+    return keptExtra().Json();
+}
+
+static QStringList headLines(TComponent* ACtrl)
 {
     TImage* control = image(ACtrl);
     const QString name = vnFullName(control);
@@ -59,15 +66,25 @@ VORNA_EXPORT QString vnGetHead(TComponent* ACtrl)
         attrs += QLatin1String(" @click=\"") + vnEventCall(control, source, QStringLiteral("onclick")) + QLatin1Char('"');
     if (control->OnDblClick)
         attrs += QLatin1String(" @dblclick=\"") + vnEventCall(control, source, QStringLiteral("ondblclick")) + QLatin1Char('"');
-    return vnLinesText({QLatin1String("<img") + attrs + QLatin1Char('>')});
+    return QStringList({QLatin1String("<img") + attrs + QLatin1Char('>')});
+}
+
+VORNA_EXPORT QString vnGetHead(TComponent* ACtrl)
+{
+    return vnLinesText(headLines(ACtrl));
+}
+
+static void appendData(TComponent* ACtrl, std::vector<std::string>& lines)
+{
+    const TImage* control = image(ACtrl);
+    TVNStateWriter out(control, lines, TVNStateWriter::TShape::DataEntries);
+    describe(control, out);
 }
 
 VORNA_EXPORT QString vnGetData(TComponent* ACtrl)
 {
-    const TImage* control = image(ACtrl);
     std::vector<std::string> lines;
-    TVNStateWriter out(control, lines, TVNStateWriter::TShape::DataEntries);
-    describe(control, out);
+    appendData(ACtrl, lines);
     return vnLinesText(lines);
 }
 
@@ -92,4 +109,21 @@ VORNA_EXPORT QString vnGetEvent(TComponent* ACtrl, const QString& AData)
     if (control->Enabled())
         vnCommonEvent(control, vnReadEvent(AData));
     return QString();
+}
+
+VORNA_EXPORT bool vnAppendLines(TComponent* ACtrl, TVNLinesPart APart, std::vector<std::string>& ALines)
+{
+    switch (APart) {
+    case TVNLinesPart::Extra:
+        keptExtra().AppendTo(ALines);
+        return true;
+    case TVNLinesPart::Head:
+        vnAppendUtf8Lines(ALines, headLines(ACtrl));
+        return true;
+    case TVNLinesPart::Data:
+        appendData(ACtrl, ALines);
+        return true;
+    default:
+        return false;
+    }
 }

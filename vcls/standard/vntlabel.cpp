@@ -43,14 +43,21 @@ void describe(const TLabel* ALabel, TWriter& AOut)
 
 } // namespace
 
-VORNA_EXPORT QString vnGetExtra(TComponent*)
+namespace {
+const TVNKeptLines& keptExtra()
 {
     // The same for every control of the class: built once.
-    static const QString lines = vnLinesText(QStringList{vnBaseStyleLine(), QStringLiteral("<style>.vnlabel{overflow:visible;line-height:1.25;}</style>")});
+    static const TVNKeptLines lines(QStringList{vnBaseStyleLine(), QStringLiteral("<style>.vnlabel{overflow:visible;line-height:1.25;}</style>")});
     return lines;
 }
+} // namespace
 
-VORNA_EXPORT QString vnGetHead(TComponent* ACtrl)
+VORNA_EXPORT QString vnGetExtra(TComponent*)
+{
+    return keptExtra().Json();
+}
+
+static QStringList headLines(TComponent* ACtrl)
 {
     TLabel* control = label(ACtrl);
     const QString name = vnFullName(control);
@@ -59,16 +66,26 @@ VORNA_EXPORT QString vnGetHead(TComponent* ACtrl)
         events += QLatin1String(" @click=\"") + vnEventCall(control, QLatin1String("this.") + name + QLatin1String("__cap"), QStringLiteral("onclick")) + QLatin1Char('"');
     if (control->OnDblClick)
         events += QLatin1String(" @dblclick=\"") + vnEventCall(control, QLatin1String("this.") + name + QLatin1String("__cap"), QStringLiteral("ondblclick")) + QLatin1Char('"');
-    return vnLinesText({QLatin1String("<div") + vnCommonAttrs(control, QStringLiteral("vnlabel")) + events
+    return QStringList({QLatin1String("<div") + vnCommonAttrs(control, QStringLiteral("vnlabel")) + events
                         + QLatin1String(">{{") + name + QLatin1String("__cap}}</div>")});
+}
+
+VORNA_EXPORT QString vnGetHead(TComponent* ACtrl)
+{
+    return vnLinesText(headLines(ACtrl));
+}
+
+static void appendData(TComponent* ACtrl, std::vector<std::string>& lines)
+{
+    const TLabel* control = label(ACtrl);
+    TVNStateWriter out(control, lines, TVNStateWriter::TShape::DataEntries);
+    describe(control, out);
 }
 
 VORNA_EXPORT QString vnGetData(TComponent* ACtrl)
 {
-    const TLabel* control = label(ACtrl);
     std::vector<std::string> lines;
-    TVNStateWriter out(control, lines, TVNStateWriter::TShape::DataEntries);
-    describe(control, out);
+    appendData(ACtrl, lines);
     return vnLinesText(lines);
 }
 
@@ -93,4 +110,21 @@ VORNA_EXPORT QString vnGetEvent(TComponent* ACtrl, const QString& AData)
     if (control->Enabled())
         vnCommonEvent(control, vnReadEvent(AData));
     return QString();
+}
+
+VORNA_EXPORT bool vnAppendLines(TComponent* ACtrl, TVNLinesPart APart, std::vector<std::string>& ALines)
+{
+    switch (APart) {
+    case TVNLinesPart::Extra:
+        keptExtra().AppendTo(ALines);
+        return true;
+    case TVNLinesPart::Head:
+        vnAppendUtf8Lines(ALines, headLines(ACtrl));
+        return true;
+    case TVNLinesPart::Data:
+        appendData(ACtrl, ALines);
+        return true;
+    default:
+        return false;
+    }
 }

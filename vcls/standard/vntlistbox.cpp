@@ -25,17 +25,24 @@ void describe(const TListBox* ABox, TWriter& AOut)
 
 } // namespace
 
-VORNA_EXPORT QString vnGetExtra(TComponent*)
+namespace {
+const TVNKeptLines& keptExtra()
 {
     // The same for every control of the class: built once.
-    static const QString lines = vnLinesText(QStringList{vnBaseStyleLine(),
+    static const TVNKeptLines lines(QStringList{vnBaseStyleLine(),
                                                   QStringLiteral("<style>.vnlistboxitem{padding:0 4px;white-space:pre;overflow:hidden;"
                                                                  "cursor:default;user-select:none;}.vnlistboxsel{background-color:#409eff;"
                                                                  "color:#ffffff;}</style>")});
     return lines;
 }
+} // namespace
 
-VORNA_EXPORT QString vnGetHead(TComponent* ACtrl)
+VORNA_EXPORT QString vnGetExtra(TComponent*)
+{
+    return keptExtra().Json();
+}
+
+static QStringList headLines(TComponent* ACtrl)
 {
     TListBox* control = listBox(ACtrl);
     const QString name = vnFullName(control);
@@ -47,29 +54,44 @@ VORNA_EXPORT QString vnGetHead(TComponent* ACtrl)
     if (control->OnDblClick)
         item += QLatin1String(" @dblclick=\"") + name + QLatin1String("__pick(index, $event, 'ondblclick')\"");
     item += QLatin1String(">{{item}}</div>");
-    return vnLinesText({QLatin1String("<div") + vnCommonAttrs(control, QStringLiteral("vnlistbox")) + QLatin1Char('>'),
+    return QStringList({QLatin1String("<div") + vnCommonAttrs(control, QStringLiteral("vnlistbox")) + QLatin1Char('>'),
                         item, QStringLiteral("</div>")});
+}
+
+VORNA_EXPORT QString vnGetHead(TComponent* ACtrl)
+{
+    return vnLinesText(headLines(ACtrl));
+}
+
+static void appendData(TComponent* ACtrl, std::vector<std::string>& lines)
+{
+    const TListBox* control = listBox(ACtrl);
+    TVNStateWriter out(control, lines, TVNStateWriter::TShape::DataEntries);
+    describe(control, out);
 }
 
 VORNA_EXPORT QString vnGetData(TComponent* ACtrl)
 {
-    const TListBox* control = listBox(ACtrl);
     std::vector<std::string> lines;
-    TVNStateWriter out(control, lines, TVNStateWriter::TShape::DataEntries);
-    describe(control, out);
+    appendData(ACtrl, lines);
     return vnLinesText(lines);
 }
 
-VORNA_EXPORT QString vnGetMethods(TComponent* ACtrl)
+static QStringList methodsLines(TComponent* ACtrl)
 {
     TListBox* control = listBox(ACtrl);
     const QString name = vnFullName(control);
     // Selects the item at once and tells the server; the answer brings its state back.
-    return vnLinesText({name + QLatin1String("__pick(index, e, what) {if (!this.") + name
+    return QStringList({name + QLatin1String("__pick(index, e, what) {if (!this.") + name
                         + QLatin1String("__ena) {return;}this.") + name + QLatin1String("__idx = index;this.")
                         + vnEventCallExpr(control, QLatin1String("this.") + name + QLatin1String("__idx"),
                                           QStringLiteral("what || 'onclick'"), QStringLiteral("e"))
                         + QLatin1String(";},")});
+}
+
+VORNA_EXPORT QString vnGetMethods(TComponent* ACtrl)
+{
+    return vnLinesText(methodsLines(ACtrl));
 }
 
 VORNA_EXPORT QString vnGetAction(TComponent* ACtrl)
@@ -108,4 +130,24 @@ VORNA_EXPORT QString vnGetEvent(TComponent* ACtrl, const QString& AData)
     }
     vnCommonEvent(control, message);
     return QString();
+}
+
+VORNA_EXPORT bool vnAppendLines(TComponent* ACtrl, TVNLinesPart APart, std::vector<std::string>& ALines)
+{
+    switch (APart) {
+    case TVNLinesPart::Extra:
+        keptExtra().AppendTo(ALines);
+        return true;
+    case TVNLinesPart::Head:
+        vnAppendUtf8Lines(ALines, headLines(ACtrl));
+        return true;
+    case TVNLinesPart::Data:
+        appendData(ACtrl, ALines);
+        return true;
+    case TVNLinesPart::Methods:
+        vnAppendUtf8Lines(ALines, methodsLines(ACtrl));
+        return true;
+    default:
+        return false;
+    }
 }

@@ -27,32 +27,49 @@ void describe(const TMemo* AMemo, TWriter& AOut)
 
 } // namespace
 
-VORNA_EXPORT QString vnGetExtra(TComponent*)
+namespace {
+const TVNKeptLines& keptExtra()
 {
     // The same for every control of the class: built once.
-    static const QString lines = vnLinesText(QStringList{vnBaseStyleLine(),
+    static const TVNKeptLines lines(QStringList{vnBaseStyleLine(),
                                                   QStringLiteral("<style>.vnmemo .el-textarea__inner{height:100%;resize:none;padding:2px 4px;"
                                                                  "border-radius:2px;}.vnmemonowrap .el-textarea__inner{white-space:pre;"
                                                                  "overflow-wrap:normal;overflow-x:auto;}</style>")});
     return lines;
 }
+} // namespace
 
-VORNA_EXPORT QString vnGetHead(TComponent* ACtrl)
+VORNA_EXPORT QString vnGetExtra(TComponent*)
+{
+    return keptExtra().Json();
+}
+
+static QStringList headLines(TComponent* ACtrl)
 {
     TMemo* control = memo(ACtrl);
     QString attrs = vnCommonAttrs(control, control->WordWrap() ? QStringLiteral("vnmemo")
                                                                    : QStringLiteral("vnmemo vnmemonowrap"));
     attrs += QLatin1String(" type=\"textarea\"");
     attrs += vnTextInputAttrs(control);
-    return vnLinesText({QLatin1String("<el-input") + attrs + QLatin1String("></el-input>")});
+    return QStringList({QLatin1String("<el-input") + attrs + QLatin1String("></el-input>")});
+}
+
+VORNA_EXPORT QString vnGetHead(TComponent* ACtrl)
+{
+    return vnLinesText(headLines(ACtrl));
+}
+
+static void appendData(TComponent* ACtrl, std::vector<std::string>& lines)
+{
+    const TMemo* control = memo(ACtrl);
+    TVNStateWriter out(control, lines, TVNStateWriter::TShape::DataEntries);
+    describe(control, out);
 }
 
 VORNA_EXPORT QString vnGetData(TComponent* ACtrl)
 {
-    const TMemo* control = memo(ACtrl);
     std::vector<std::string> lines;
-    TVNStateWriter out(control, lines, TVNStateWriter::TShape::DataEntries);
-    describe(control, out);
+    appendData(ACtrl, lines);
     return vnLinesText(lines);
 }
 
@@ -75,4 +92,21 @@ VORNA_EXPORT QString vnGetEvent(TComponent* ACtrl, const QString& AData)
 {
     vnTextInputEvent(memo(ACtrl), AData);
     return QString();
+}
+
+VORNA_EXPORT bool vnAppendLines(TComponent* ACtrl, TVNLinesPart APart, std::vector<std::string>& ALines)
+{
+    switch (APart) {
+    case TVNLinesPart::Extra:
+        keptExtra().AppendTo(ALines);
+        return true;
+    case TVNLinesPart::Head:
+        vnAppendUtf8Lines(ALines, headLines(ACtrl));
+        return true;
+    case TVNLinesPart::Data:
+        appendData(ACtrl, ALines);
+        return true;
+    default:
+        return false;
+    }
 }

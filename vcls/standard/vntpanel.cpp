@@ -60,14 +60,21 @@ void describe(const TPanel* APanel, TWriter& AOut)
 
 } // namespace
 
-VORNA_EXPORT QString vnGetExtra(TComponent*)
+namespace {
+const TVNKeptLines& keptExtra()
 {
     // The same for every control of the class: built once.
-    static const QString lines = vnLinesText(QStringList{vnBaseStyleLine(), QStringLiteral("<style>.vnpanel>.vnpanelcap{white-space:pre;}</style>")});
+    static const TVNKeptLines lines(QStringList{vnBaseStyleLine(), QStringLiteral("<style>.vnpanel>.vnpanelcap{white-space:pre;}</style>")});
     return lines;
 }
+} // namespace
 
-VORNA_EXPORT QString vnGetHead(TComponent* ACtrl)
+VORNA_EXPORT QString vnGetExtra(TComponent*)
+{
+    return keptExtra().Json();
+}
+
+static QStringList headLines(TComponent* ACtrl)
 {
     TPanel* control = panel(ACtrl);
     const QString name = vnFullName(control);
@@ -77,23 +84,40 @@ VORNA_EXPORT QString vnGetHead(TComponent* ACtrl)
         events += QLatin1String(" @click=\"") + vnEventCall(control, caption, QStringLiteral("onclick")) + QLatin1Char('"');
     if (control->OnDblClick)
         events += QLatin1String(" @dblclick=\"") + vnEventCall(control, caption, QStringLiteral("ondblclick")) + QLatin1Char('"');
-    return vnLinesText({QLatin1String("<div") + vnCommonAttrs(control, QStringLiteral("vnpanel")) + events + QLatin1Char('>'),
+    return QStringList({QLatin1String("<div") + vnCommonAttrs(control, QStringLiteral("vnpanel")) + events + QLatin1Char('>'),
                         QLatin1String("<span class=\"vnpanelcap\">{{") + name + QLatin1String("__cap}}</span>")});
 }
 
-VORNA_EXPORT QString vnGetTail(TComponent*)
+VORNA_EXPORT QString vnGetHead(TComponent* ACtrl)
+{
+    return vnLinesText(headLines(ACtrl));
+}
+
+namespace {
+const TVNKeptLines& keptTail()
 {
     // The same for every control of the class: built once.
-    static const QString lines = vnLinesText(QStringList{QStringLiteral("</div>")});
+    static const TVNKeptLines lines(QStringList{QStringLiteral("</div>")});
     return lines;
+}
+} // namespace
+
+VORNA_EXPORT QString vnGetTail(TComponent*)
+{
+    return keptTail().Json();
+}
+
+static void appendData(TComponent* ACtrl, std::vector<std::string>& lines)
+{
+    const TPanel* control = panel(ACtrl);
+    TVNStateWriter out(control, lines, TVNStateWriter::TShape::DataEntries);
+    describe(control, out);
 }
 
 VORNA_EXPORT QString vnGetData(TComponent* ACtrl)
 {
-    const TPanel* control = panel(ACtrl);
     std::vector<std::string> lines;
-    TVNStateWriter out(control, lines, TVNStateWriter::TShape::DataEntries);
-    describe(control, out);
+    appendData(ACtrl, lines);
     return vnLinesText(lines);
 }
 
@@ -118,4 +142,24 @@ VORNA_EXPORT QString vnGetEvent(TComponent* ACtrl, const QString& AData)
     if (control->Enabled())
         vnCommonEvent(control, vnReadEvent(AData));
     return QString();
+}
+
+VORNA_EXPORT bool vnAppendLines(TComponent* ACtrl, TVNLinesPart APart, std::vector<std::string>& ALines)
+{
+    switch (APart) {
+    case TVNLinesPart::Extra:
+        keptExtra().AppendTo(ALines);
+        return true;
+    case TVNLinesPart::Head:
+        vnAppendUtf8Lines(ALines, headLines(ACtrl));
+        return true;
+    case TVNLinesPart::Tail:
+        keptTail().AppendTo(ALines);
+        return true;
+    case TVNLinesPart::Data:
+        appendData(ACtrl, ALines);
+        return true;
+    default:
+        return false;
+    }
 }

@@ -23,31 +23,46 @@ void describe(const TTimer* ATimer, TWriter& AOut)
 
 } // namespace
 
-VORNA_EXPORT QString vnGetHead(TComponent* ACtrl)
+static QStringList headLines(TComponent* ACtrl)
 {
     timer(ACtrl);
-    return vnLinesText(QStringList());
+    return QStringList();
+}
+
+VORNA_EXPORT QString vnGetHead(TComponent* ACtrl)
+{
+    return vnLinesText(headLines(ACtrl));
+}
+
+static void appendData(TComponent* ACtrl, std::vector<std::string>& lines)
+{
+    const TTimer* control = timer(ACtrl);
+    TVNStateWriter out(control, lines, TVNStateWriter::TShape::DataEntries);
+    describe(control, out);
 }
 
 VORNA_EXPORT QString vnGetData(TComponent* ACtrl)
 {
-    const TTimer* control = timer(ACtrl);
     std::vector<std::string> lines;
-    TVNStateWriter out(control, lines, TVNStateWriter::TShape::DataEntries);
-    describe(control, out);
+    appendData(ACtrl, lines);
     return vnLinesText(lines);
 }
 
-VORNA_EXPORT QString vnGetMounted(TComponent* ACtrl)
+static QStringList mountedLines(TComponent* ACtrl)
 {
     const QString name = vnFullName(timer(ACtrl));
-    return vnLinesText({QLatin1String("this.") + name + QLatin1String("__start();"),
+    return QStringList({QLatin1String("this.") + name + QLatin1String("__start();"),
                         QLatin1String("this.$watch(function () {return String(this.") + name
                             + QLatin1String("__ena) + '/' + this.") + name + QLatin1String("__int;}, function () {this.")
                             + name + QLatin1String("__start();});")});
 }
 
-VORNA_EXPORT QString vnGetMethods(TComponent* ACtrl)
+VORNA_EXPORT QString vnGetMounted(TComponent* ACtrl)
+{
+    return vnLinesText(mountedLines(ACtrl));
+}
+
+static QStringList methodsLines(TComponent* ACtrl)
 {
     TTimer* component = timer(ACtrl);
     const QString name = vnFullName(component);
@@ -64,7 +79,12 @@ VORNA_EXPORT QString vnGetMethods(TComponent* ACtrl)
                          + QLatin1String("__int), e: 'ontimer'})),{headers:{shuntflag:[!shuntflag!]}}).then(resp =>{me.") + name
                          + QLatin1String("__waiting = false;me.procResp(resp.data);}).catch((error) =>{me.") + name
                          + QLatin1String("__waiting = false;console.log(error);});},");
-    return vnLinesText({start, tick});
+    return QStringList({start, tick});
+}
+
+VORNA_EXPORT QString vnGetMethods(TComponent* ACtrl)
+{
+    return vnLinesText(methodsLines(ACtrl));
 }
 
 VORNA_EXPORT QString vnGetAction(TComponent* ACtrl)
@@ -88,4 +108,24 @@ VORNA_EXPORT QString vnGetEvent(TComponent* ACtrl, const QString& AData)
     if (vnReadEvent(AData).Event == QLatin1String("ontimer"))
         component->Timer();  // fires OnTimer while enabled
     return QString();
+}
+
+VORNA_EXPORT bool vnAppendLines(TComponent* ACtrl, TVNLinesPart APart, std::vector<std::string>& ALines)
+{
+    switch (APart) {
+    case TVNLinesPart::Head:
+        vnAppendUtf8Lines(ALines, headLines(ACtrl));
+        return true;
+    case TVNLinesPart::Data:
+        appendData(ACtrl, ALines);
+        return true;
+    case TVNLinesPart::Mounted:
+        vnAppendUtf8Lines(ALines, mountedLines(ACtrl));
+        return true;
+    case TVNLinesPart::Methods:
+        vnAppendUtf8Lines(ALines, methodsLines(ACtrl));
+        return true;
+    default:
+        return false;
+    }
 }
