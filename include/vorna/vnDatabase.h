@@ -5,15 +5,17 @@
 /// database account (a sqlite3*, PGconn*, ...). Rather than that driver's C API, a module can use
 /// the same connection through Qt's SQL classes:
 ///
-///   #include <vorna/vnDatabase.h>
-///   #include <QSqlQuery>
+/// \code
+/// #include <vorna/vnDatabase.h>
+/// #include <QSqlQuery>
 ///
-///   QSqlDatabase db = vnDatabase(AConnection);   // keep AConnection from vnLoad
-///   QSqlQuery query(db);
-///   query.prepare("SELECT name FROM customers WHERE id = ?");
-///   query.addBindValue(id);                      // values always as bound parameters
-///   if (query.exec() && query.next())
-///       Label1->SetCaption(query.value(0).toString());
+/// QSqlDatabase db = vnDatabase(AConnection);   // keep AConnection from vnLoad
+/// QSqlQuery query(db);
+/// query.prepare("SELECT name FROM customers WHERE id = ?");
+/// query.addBindValue(id);                      // values always as bound parameters
+/// if (query.exec() && query.next())
+///     Label1->SetCaption(query.value(0).toString());
+/// \endcode
 ///
 /// Link the module with Qt6::Sql (find_package(Qt6 REQUIRED COMPONENTS Sql), then
 /// target_link_libraries(myapp PRIVATE Qt6::Sql)).
