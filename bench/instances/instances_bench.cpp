@@ -12,6 +12,7 @@
 #include "vnLog.h"
 #include "vnVars.h"
 #include "vnVcl.h"
+#include "../common/benchProgram.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -34,23 +35,9 @@ qint64 residentBytes()
     return fields.size() > 1 ? fields[1].toLongLong() * sysconf(_SC_PAGESIZE) : -1;
 }
 
-void copyModules(const QString& AFrom, const QString& ATo)
-{
-    QDir().mkpath(ATo);
-    const QDir from(AFrom);
-    for (const QString& name : from.entryList({QStringLiteral("*.dll")}, QDir::Files))
-        QFile::copy(from.filePath(name), ATo + QLatin1Char('/') + name);
-}
-
 TVNRequest browserRequest()
 {
-    TVNRequest r;
-    r.UserAgent = QStringLiteral("Mozilla/5.0 (X11; Linux x86_64) InstanceBench/1.0");
-    r.Host = QStringLiteral("127.0.0.1:9000");
-    r.HostName = QStringLiteral("127.0.0.1");
-    r.HostPort = QStringLiteral("9000");
-    r.PeerAddr = QStringLiteral("127.0.0.1");
-    return r;
+    return benchBrowserRequest(QStringLiteral("Mozilla/5.0 (X11; Linux x86_64) InstanceBench/1.0"));
 }
 
 // Live instances made by document requests, as browsers opening the page do.
@@ -118,8 +105,8 @@ int main(int argc, char** argv)
 
     QTemporaryDir dir;
     const QString root = dir.path() + QLatin1Char('/');
-    copyModules(QStringLiteral(VN_INST_MODULES_DIR "/apps"), root + QLatin1String("apps"));
-    copyModules(QStringLiteral(VN_INST_MODULES_DIR "/vcls"), root + QLatin1String("vcls"));
+    benchCopyModules(QStringLiteral(VN_INST_MODULES_DIR "/apps"), root + QLatin1String("apps"));
+    benchCopyModules(QStringLiteral(VN_INST_MODULES_DIR "/vcls"), root + QLatin1String("vcls"));
     QDir().mkpath(root + QLatin1String("dist"));
     auto* host = new TVNHost(root, {});
     host->Open();

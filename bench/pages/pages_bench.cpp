@@ -13,6 +13,7 @@
 #include "vnLog.h"
 #include "vnVars.h"
 #include "vnVcl.h"
+#include "../common/benchProgram.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -26,23 +27,9 @@
 
 namespace {
 
-void copyModules(const QString& AFrom, const QString& ATo)
-{
-    QDir().mkpath(ATo);
-    const QDir from(AFrom);
-    for (const QString& name : from.entryList({QStringLiteral("*.dll")}, QDir::Files))
-        QFile::copy(from.filePath(name), ATo + QLatin1Char('/') + name);
-}
-
 TVNRequest browserRequest()
 {
-    TVNRequest r;
-    r.UserAgent = QStringLiteral("Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120.0");
-    r.Host = QStringLiteral("127.0.0.1:9000");
-    r.HostName = QStringLiteral("127.0.0.1");
-    r.HostPort = QStringLiteral("9000");
-    r.PeerAddr = QStringLiteral("127.0.0.1");
-    return r;
+    return benchBrowserRequest(QStringLiteral("Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120.0"));
 }
 
 // Microseconds per document request of "/click"; false when one made no instance.
@@ -86,7 +73,7 @@ int main(int argc, char** argv)
     const QString root = dir.path() + QLatin1Char('/');
     QDir().mkpath(root + QLatin1String("apps"));
     QFile::copy(QStringLiteral(VN_PAGES_APP), root + QLatin1String("apps/click.dll"));
-    copyModules(QStringLiteral(VN_PAGES_VCLS), root + QLatin1String("vcls"));
+    benchCopyModules(QStringLiteral(VN_PAGES_VCLS), root + QLatin1String("vcls"));
     // A module folder that changed a moment ago is listed again on every lookup until the change
     // is old enough to trust its listing; a server's apps/ has stood unchanged for long.
     const qint64 minuteAgo = QDateTime::currentSecsSinceEpoch() - 60;
