@@ -74,13 +74,57 @@ const TFolderListing* folderListing(const QString& dir)
     return &listingCache().insert(dir, listing).value();
 }
 
+bool statPath(const QString& path, struct stat& st)
+{
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0;
+}
+
+// Canonical paths already worked out, by the path asked for. Resolving one walks every part of
+// the path with a system call each (and a read of every link), three times per page load; an
+// entry is used only while the path still names the same file as its canonical path does, so a
+// rename or a changed link on the way is noticed at once.
+struct TCanonical
+{
+    dev_t device = 0;
+    ino_t inode = 0;
+    QString path;
+};
+
+constexpr qsizetype kCanonicalMemoLimit = 1024;  // the names are a client's: keep the memo bounded
+
+QHash<QString, TCanonical>& canonicalMemo()
+{
+    static QHash<QString, TCanonical> memo;
+    return memo;
+}
+
 bool isInside(const QString& canonicalFolder, const QString& path)
 {
-    const QString canonical = QFileInfo(path).canonicalFilePath();
+    const QString canonical = vnCanonicalPath(path);
     return !canonical.isEmpty() && canonical.startsWith(canonicalFolder + QLatin1Char('/'));
 }
 
 } // namespace
+
+QString vnCanonicalPath(const QString& path)
+{
+    struct stat st {};
+    if (path.isEmpty() || !statPath(path, st))
+        return QString();
+    const auto found = canonicalMemo().constFind(path);
+    if (found != canonicalMemo().constEnd() && found->device == st.st_dev && found->inode == st.st_ino) {
+        struct stat now {};
+        if (statPath(found->path, now) && now.st_dev == st.st_dev && now.st_ino == st.st_ino)
+            return found->path;
+    }
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    if (canonical.isEmpty())
+        return QString();
+    if (canonicalMemo().size() >= kCanonicalMemoLimit)
+        canonicalMemo().clear();
+    canonicalMemo().insert(path, TCanonical{st.st_dev, st.st_ino, canonical});
+    return canonical;
+}
 
 QString vnSafeModuleName(const QString& name)
 {
@@ -152,7 +196,7 @@ QString vnFindModuleFile(const QString& folder, const QString& name)
         if (!QFileInfo(path).isFile())
             return QString();
     }
-    const QString canonicalFolder = QFileInfo(folder).canonicalFilePath();
+    const QString canonicalFolder = vnCanonicalPath(folder);
     return !canonicalFolder.isEmpty() && isInside(canonicalFolder, path) ? path : QString();
 }
 

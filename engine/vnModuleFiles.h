@@ -29,5 +29,9 @@ QString vnFindInFolder(const QString& dir, const QString& fileName);
 // of them: hot update asks for ten names on every load, and they are almost never there.
 QList<bool> vnFolderMayHold(const QString& dir, const QStringList& fileNames);
 
+// QFileInfo(path).canonicalFilePath(), remembered while `path` and the remembered canonical path
+// still name the same file (two stat calls instead of resolving every part of the path again).
+QString vnCanonicalPath(const QString& path);
+
 // The folder of application and direct-API modules: gAppDir + "apps".
 QString vnAppsFolder();

@@ -1,6 +1,7 @@
 #include "vnModuleRegistry.h"
 
 #include "vnLiveInstance.h"
+#include "vnModuleFiles.h"
 
 #include "vnLog.h"
 
@@ -117,7 +118,7 @@ int vnLastModuleErrorCode()
 quint64 vnLoadModule(const QString& path)
 {
     // The canonical path keys the registry, so that one file has one key however it is named.
-    const QString file = QFileInfo(path).canonicalFilePath();
+    const QString file = vnCanonicalPath(path);
     if (file.isEmpty() || !QFileInfo(file).isFile()) {
         vnSetLastModuleError(ENOENT, QStringLiteral("no such module file: ") + path);
         vnDebugMsg(QStringLiteral(" -> load module failed: ") + gLastError);
@@ -188,7 +189,7 @@ void* vnModuleExport(quint64 handle, const char* name)
 
 bool vnModuleFileHeld(const QString& path)
 {
-    const QString file = QFileInfo(path).canonicalFilePath();
+    const QString file = vnCanonicalPath(path);
     if (file.isEmpty())
         return false;
     for (const TLoadedModule& entry : loadedModules()) {

@@ -213,7 +213,12 @@ QByteArray vnFillPageMarkersUtf8(std::string_view APage, const TCustomForm* AFor
         {"[!shuntflag!]", shuntFlag},
         {"[!resource!]", kVnResourceBase},
     };
-    QByteArray page;
+    // One kept buffer: the answer that shares it is normally written and gone before the next
+    // page is built, so its storage is taken again instead of fresh heap pages every time; a
+    // page still held elsewhere makes this one a copy of its own (implicit sharing).
+    static QByteArray kept;
+    kept.resize(0);
+    QByteArray& page = kept;
     page.reserve(qsizetype(APage.size() + APage.size() / 16 + caption.size()));
     size_t from = 0;
     for (size_t at = APage.find("[!"); at != std::string_view::npos; at = APage.find("[!", at)) {
@@ -231,6 +236,11 @@ QByteArray vnFillPageMarkersUtf8(std::string_view APage, const TCustomForm* AFor
         from = at;
     }
     page.append(APage.data() + from, qsizetype(APage.size() - from));
+    if (kept.capacity() > (1 << 20)) {
+        QByteArray large = std::move(kept);  // a large page does not pin its size for good
+        kept = QByteArray();
+        return large;
+    }
     return page;
 }
 

@@ -742,15 +742,32 @@ void TVNHttpConnection::AppendHead(QByteArray& out, const QByteArray& status, co
     out += "\r\n";
 }
 
+// The largest buffer SendAnswer keeps between answers.
+constexpr qsizetype kKeptAnswerLimit = 1 << 20;
+
 void TVNHttpConnection::SendAnswer(const QByteArray& status, const QByteArray& contentType,
                                    const QByteArray& extra, const QByteArray& body)
 {
-    QByteArray out;
+    // Head and body go out as one write from a kept buffer: a fresh one of a page's size per
+    // answer costs new heap pages each time. Writing copies what the socket does not take at
+    // once, so the buffer is free again before Pump() can start the next answer.
+    static QByteArray kept;
+    static bool keptInUse = false;
+    QByteArray own;
+    QByteArray& out = keptInUse ? own : kept;
+    const bool tookKept = !keptInUse;
+    keptInUse = true;
+    out.resize(0);
     out.reserve(256 + extra.size() + (FIsHead ? 0 : body.size()));
     AppendHead(out, status, contentType, body.size(), extra);
     if (!FIsHead)
         out += body;
     Write(out);
+    if (tookKept) {
+        keptInUse = false;
+        if (kept.capacity() > kKeptAnswerLimit)
+            kept = QByteArray();  // a large answer does not pin its size for good
+    }
     FAnswer = TAnswerState::Complete;
     Pump();
 }

@@ -82,3 +82,32 @@ TEST_F(ModuleFiles, NamesThatLeaveTheFolderAreRefused)
     EXPECT_EQ(vnFindModuleFile(apps(), dir.path() + "/config.json"), QString());
     EXPECT_EQ(vnFindModuleFile(apps(), "alias.dll"), inApps("alias.dll")) << "a link inside apps/";
 }
+
+// Canonical paths are remembered between lookups; every change on the way must still count.
+TEST_F(ModuleFiles, LinksChangedAfterALookupAreJudgedAgain)
+{
+    install("modtest_v0", "realA/x.dll");
+    ASSERT_TRUE(QFile::link(inApps("realA"), inApps("lnk")));
+    const QString canonicalApps = QFileInfo(apps()).canonicalFilePath();
+    EXPECT_EQ(vnCanonicalPath(inApps("lnk/x.dll")), canonicalApps + "/realA/x.dll");
+
+    // The same file under a new name: the remembered canonical path is gone.
+    ASSERT_TRUE(QDir(apps()).rename("realA", "realB"));
+    ASSERT_TRUE(QFile::remove(inApps("lnk")));
+    ASSERT_TRUE(QFile::link(inApps("realB"), inApps("lnk")));
+    EXPECT_EQ(vnCanonicalPath(inApps("lnk/x.dll")), canonicalApps + "/realB/x.dll");
+    EXPECT_EQ(vnFindModuleFile(apps(), "lnk/x.dll"), inApps("lnk/x.dll"));
+
+    // The link now leads out of the folder: refused although it was found a moment ago.
+    QTemporaryDir outside;
+    QFile foreign(outside.path() + "/x.dll");
+    ASSERT_TRUE(foreign.open(QIODevice::WriteOnly));
+    foreign.close();
+    ASSERT_TRUE(QFile::remove(inApps("lnk")));
+    ASSERT_TRUE(QFile::link(outside.path(), inApps("lnk")));
+    EXPECT_EQ(vnFindModuleFile(apps(), "lnk/x.dll"), QString());
+    EXPECT_EQ(vnCanonicalPath(inApps("lnk/x.dll")), QFileInfo(outside.path() + "/x.dll").canonicalFilePath());
+
+    ASSERT_TRUE(QFile::remove(inApps("lnk")));
+    EXPECT_EQ(vnCanonicalPath(inApps("lnk/x.dll")), QString()) << "gone is gone";
+}
