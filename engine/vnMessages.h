@@ -47,6 +47,9 @@ void vnMsgMouseUp(TVNMessage& M);
 QString vnOkAnswer();       // {"m":"ok"}
 QString vnNoFormAnswer();   // {"m":"no form"}
 QString vnReloadAnswer();   // this.Label1__cap="Vornareload";
+// A fixed answer (one of the JSON texts above, or {"m":"update","o":""}) for a message whose
+// instance is gone, with the "gone" member that lets the page reopen itself.
+QString vnGoneAnswer(const QString& AAnswer);
 
 // --- readers of message values ---
 

@@ -6,6 +6,7 @@
 
 #include "vnEncode.h"
 #include "vnGlobals.h"
+#include "vnJson.h"
 #include "vnLog.h"
 
 #include "vnForms.h"
@@ -14,6 +15,11 @@
 
 #include <cmath>
 #include <stdexcept>
+
+namespace {
+// What a page says while it reopens itself; "reopen" in config.json replaces it.
+constexpr char kDefaultReopenText[] = "The page had expired on the server and is being reopened.";
+} // namespace
 
 QString vnOkAnswer()
 {
@@ -28,6 +34,15 @@ QString vnNoFormAnswer()
 QString vnReloadAnswer()
 {
     return QLatin1String(vnProtocol::AnswerReloadText);
+}
+
+QString vnGoneAnswer(const QString& AAnswer)
+{
+    TJson answer = vnTextToJson(AAnswer);
+    if (!answer.is_object())
+        return AAnswer;
+    answer[vnProtocol::KeyGone] = vnU8(vnJsonStr(gConfig, "reopen", QLatin1String(kDefaultReopenText)));
+    return vnJsonToText(answer);
 }
 
 QString vnMsgText(const TJson& P, const char* AKey)

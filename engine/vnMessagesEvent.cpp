@@ -228,7 +228,7 @@ void vnMsgEvent(TVNMessage& M)
     QPointer<TCustomForm> F = vnInstanceById(vnJsonGet(M.P, "i"));
     if (!F) {
         vnDebugMsg(QStringLiteral(" -> No event's Form "));
-        M.R = vnAnswerText(QLatin1String(vnProtocol::AnswerUpdate), QString());
+        M.R = vnGoneAnswer(vnAnswerText(QLatin1String(vnProtocol::AnswerUpdate), QString()));
         vnDebugMsg(QStringLiteral(" -> Response vnreload"));
         M.Early = true;
         return;

@@ -120,7 +120,7 @@ void vnMsgHeart(TVNMessage& M)
         return;
     }
     vnDebugMsg(" -> No Form");
-    M.R = vnOkAnswer();
+    M.R = vnGoneAnswer(vnOkAnswer());
     vnDebugMsg(" -> Response vnreload");
 }
 
@@ -155,7 +155,7 @@ void vnMsgMounted(TVNMessage& M)
     QPointer<TCustomForm> F = vnInstanceById(vnJsonGet(M.P, "i"));
     if (!F) {
         vnDebugMsg(" -> No event's Form ");
-        M.R = vnNoFormAnswer();
+        M.R = vnGoneAnswer(vnNoFormAnswer());
         M.Early = true;
         return;
     }

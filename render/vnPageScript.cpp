@@ -58,7 +58,7 @@ void vnAddMountedHook(TVNPageText& APage, const TVNPageScriptFlags& AFlags,
                       const std::vector<std::string>& AControlMounted)
 {
     static const std::string opening = vnPageBlock({"/*[mounted_start]*/mounted() {", "var me = this;", "window._this = this;"});
-    static const std::string sse = vnPageBlock({R"js(function ssesend(url) {let source = new EventSource(url);source.onmessage = (event) =>{eval(unescape(event.data));};source.onopen = (event) =>{};source.onerror = (event) =>{};}ssesend("/vns_sse_start_[!handle!]");)js"});
+    static const std::string sse = vnPageBlock({R"js(function ssesend(url) {let source = new EventSource(url);vorna.keepChannel(source);source.onmessage = (event) =>{eval(unescape(event.data));};source.onopen = (event) =>{};source.onerror = (event) =>{};}ssesend("/vns_sse_start_[!handle!]");)js"});
     static const std::string mouseUp[2] = {vnPageBlock({"vorna.postMouseUp(this, [!handle!], [!shuntflag!], false);"}),
                                            vnPageBlock({"vorna.postMouseUp(this, [!handle!], [!shuntflag!], true);"})};
     static const std::string beforeUnload = vnPageBlock({"window.addEventListener('beforeunload', e => this.beforeunloadHandler(e));"});

@@ -102,6 +102,12 @@ inline constexpr char AnswerReloadText[] = "this.Label1__cap=\"Vornareload\";"; 
 inline constexpr char ReloadScript[] = "location.reload();";      ///< update script: popstate without instance
 ///@}
 
+/// Member added to the answer of an `event`, `heart` or `mounted` message whose instance the server
+/// no longer holds (it was restarted, or the instance expired): {"m":"update","o":"","gone":text}.
+/// The text is the notice the page shows while it reopens itself through the recreation (an
+/// `onmouseup` message naming the gone instance); pages that do not know the member ignore it.
+inline constexpr char KeyGone[] = "gone";
+
 /// The script of the upload answer {"m":"update","o":..,"file":..,"source":..} from "/upload".
 inline constexpr char UploadAnswerScript[] = "console.log(\"ok\");";
 

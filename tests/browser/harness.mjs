@@ -184,7 +184,7 @@ async function waitUntilServing(state, port, timeoutMs) {
 }
 
 // Starts VornaServer in a fresh program folder (options as makeProgramFolder, plus
-// startTimeoutMs). Result: { dir, port, pid, url(path), get(path), log(), stop() }.
+// startTimeoutMs). Result: { dir, port, pid, url(path), get(path), log(), restart(), stop() }.
 // stop() ends the server by its pid and removes the folder; it is safe to call twice.
 export async function startServer(options = {}) {
   const dir = makeProgramFolder(options);
@@ -196,19 +196,32 @@ export async function startServer(options = {}) {
       const state = startOnce(dir, port);
       if (await waitUntilServing(state, port, startTimeoutMs)) {
         let stopped = false;
+        let current = state;
         return {
           dir,
           port,
-          pid: state.child.pid,
+          get pid() { return current.child.pid; },
           url: (p = '/') => `http://127.0.0.1:${port}${p.startsWith('/') ? '' : '/'}${p}`,
           get: (p, opts) => httpGet(port, p, opts),
-          log: () => state.log,
-          running: () => !state.exited,
+          log: () => current.log,
+          running: () => !current.exited,
+          // Ends the server with SIGKILL (nothing of it is saved) and starts it again in the same
+          // folder on the same port.
+          async restart() {
+            const gone = new Promise((resolve) => current.child.once('exit', resolve));
+            if (!current.exited) {
+              try { process.kill(current.child.pid, 'SIGKILL'); } catch { /* already gone */ }
+              await gone;
+            }
+            current = startOnce(dir, port);
+            if (!(await waitUntilServing(current, port, startTimeoutMs)))
+              throw new Error(`VornaServer did not start again; its output:\n${current.log}`);
+          },
           async stop() {
             if (stopped)
               return;
             stopped = true;
-            await stopChild(state);
+            await stopChild(current);
             removeFolder(dir);
           },
         };

@@ -32,6 +32,14 @@ TJson screenMessage(const char* AKind, qint64 AHandle)
     return m;
 }
 
+const QString kReopenText = QStringLiteral("The page had expired on the server and is being reopened.");
+
+// A fixed answer with the member that tells a page its instance is gone.
+QString gone(const QString& AAnswer)
+{
+    return AAnswer.chopped(1) + QStringLiteral(",\"gone\":\"") + kReopenText + QStringLiteral("\"}");
+}
+
 } // namespace
 
 TEST_F(EngineTest, EventAnswersOnlyTheChangedStatements)
@@ -110,9 +118,34 @@ TEST_F(EngineTest, SecondEventWhileTheFirstRunsIsTurnedAway)
 TEST_F(EngineTest, EventForAGoneInstance)
 {
     EXPECT_EQ(Post(Event(12345, QStringLiteral("button1"), QString(), QStringLiteral("onclick"))),
-              vnTestUpdate(QString()));
+              gone(vnTestUpdate(QString())));
     EXPECT_TRUE(vnTestLogHasInOrder({QStringLiteral(" -> No event's Form "), QStringLiteral(" -> Response vnreload")}));
     EXPECT_EQ(vnTestLogCount(QStringLiteral(" -> End of vnProcessData")), 0);
+}
+
+// A page learns that its instance is gone from every message it sends on its own (event,
+// heartbeat, mounted); the notice it shows comes from the configuration.
+TEST_F(EngineTest, GoneAnswersCarryTheConfiguredNotice)
+{
+    const TJson messages[] = {Event(4711, QStringLiteral("button1"), QString(), QStringLiteral("onclick")),
+                              Message("heart", 4711), Message("mounted", 4711)};
+    const QString configured = QStringLiteral("Seite wird neu ge\u00f6ffnet \"jetzt\"");
+    for (const QString& text : {QString(), configured}) {
+        if (text.isEmpty())
+            gConfig.erase("reopen");
+        else
+            gConfig["reopen"] = vnU8(text);
+        for (const TJson& message : messages) {
+            const TJson answer = vnTextToJson(Post(message));
+            ASSERT_TRUE(answer.is_object()) << message.dump();
+            EXPECT_EQ(vnJsonStr(answer, "gone", QString()), text.isEmpty() ? kReopenText : text) << message.dump();
+        }
+    }
+    gConfig.erase("reopen");
+    // A live instance's answers never say so.
+    const qint64 h = NewInstance();
+    EXPECT_FALSE(vnTextToJson(Post(Message("heart", h))).contains("gone"));
+    EXPECT_FALSE(vnTextToJson(Post(Event(h, QStringLiteral("button1"), QString(), QStringLiteral("onclick")))).contains("gone"));
 }
 
 TEST_F(EngineTest, MountedRunsOnMouseDownOnce)
@@ -125,7 +158,7 @@ TEST_F(EngineTest, MountedRunsOnMouseDownOnce)
     EXPECT_EQ(Caption(h, "Label1"), QStringLiteral("Mounted 1"));
 
     vnTestClearLog();
-    EXPECT_EQ(Post(Message("mounted", 99)), QStringLiteral("{\"m\":\"no form\"}"));
+    EXPECT_EQ(Post(Message("mounted", 99)), gone(QStringLiteral("{\"m\":\"no form\"}")));
     EXPECT_EQ(vnTestLogCount(QStringLiteral(" -> End of vnProcessData")), 0);
 }
 
@@ -143,7 +176,7 @@ TEST_F(EngineTest, HeartMovesTheExpiry)
     EXPECT_GT(Form(h)->SnapBuffer(), 0);
 
     vnTestClearLog();
-    EXPECT_EQ(Post(Message("heart", 4242)), QStringLiteral("{\"m\":\"ok\"}"));
+    EXPECT_EQ(Post(Message("heart", 4242)), gone(QStringLiteral("{\"m\":\"ok\"}")));
     EXPECT_TRUE(vnTestLogHasInOrder({QStringLiteral(" -> No Form"), QStringLiteral(" -> Response vnreload")}));
 }
 

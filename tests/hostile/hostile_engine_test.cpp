@@ -37,6 +37,9 @@ std::string labelAnswer(const std::string& ACaption)
 }
 
 const std::string kNothingChanged = "{\"m\":\"update\",\"o\":\"\"}";
+// The same for an instance the server no longer holds, with the notice that reopens the page.
+const std::string kGoneTail = ",\"gone\":\"The page had expired on the server and is being reopened.\"}";
+const std::string kGone = "{\"m\":\"update\",\"o\":\"\"" + kGoneTail;
 
 // One GET from another loopback address (127.0.0.2 is a client of its own for the server).
 THttpReply getFrom(const char* AAddress, int APort, const std::string& APath)
@@ -136,7 +139,7 @@ TEST(HostileEngine, InstanceCapsInAllAndPerClient)
     EXPECT_EQ(getFrom("127.0.0.3", server.Port(), "/myapp").Status, 503);
 
     // Refused requests cost no instance: everything that exists still answers.
-    EXPECT_EQ(server.Post("/vorna/post", "{\"m\":\"heart\",\"i\":1}").Body, "{\"m\":\"ok\"}");
+    EXPECT_EQ(server.Post("/vorna/post", "{\"m\":\"heart\",\"i\":1}").Body, "{\"m\":\"ok\"" + kGoneTail);
 }
 
 TEST(HostileEngine, ExpiredInstancesAreFreedBeforeARefusal)
@@ -155,7 +158,7 @@ TEST(HostileEngine, ExpiredInstancesAreFreedBeforeARefusal)
     EXPECT_GT(clientIdOf(page.Body), 0);
     EXPECT_TRUE(server.Log().contains(QStringLiteral("[FreeLibrary for release app]")));
     // The freed instances are gone for their pages.
-    EXPECT_EQ(server.Post("/vorna/post", event(first.front(), "Button1", "onclick")).Body, kNothingChanged);
+    EXPECT_EQ(server.Post("/vorna/post", event(first.front(), "Button1", "onclick")).Body, kGone);
 }
 
 TEST(HostileEngine, RequestHeadersAndClientHintWritesStayBounded)

@@ -26,6 +26,9 @@
 
 namespace {
 
+// The tail of the answers for an instance the server no longer holds.
+const std::string kGone = ",\"gone\":\"The page had expired on the server and is being reopened.\"}";
+
 // The sanitizer build starts the server several times slower; the limits are about supervision,
 // not about the speed of an instrumented start.
 #if defined(__SANITIZE_ADDRESS__)
@@ -222,9 +225,9 @@ TEST_F(SuperviseWatchdog, KilledServerListensAgainAndThePageRecovers)
         std::string body;
         std::string answer;
     } lost[] = {
-        {message("heart", id), "{\"m\":\"ok\"}"},
-        {message("event", id, ",\"c\":\"Button1\",\"v\":\"\",\"e\":\"onclick\""), "{\"m\":\"update\",\"o\":\"\"}"},
-        {message("mounted", id), "{\"m\":\"no form\"}"},
+        {message("heart", id), "{\"m\":\"ok\"" + kGone},
+        {message("event", id, ",\"c\":\"Button1\",\"v\":\"\",\"e\":\"onclick\""), "{\"m\":\"update\",\"o\":\"\"" + kGone},
+        {message("mounted", id), "{\"m\":\"no form\"" + kGone},
         {message("popstate", id), "{\"m\":\"update\",\"o\":\"location.reload();\"}"},
     };
     for (const auto& c : lost) {
@@ -256,7 +259,7 @@ TEST_F(SuperviseWatchdog, RestartCommandGivesAFreshServer)
     EXPECT_TRUE(vnE2EProcessGone(first));
     EXPECT_NE(FWatchdog->ServerPid(), first);
     EXPECT_NE(FWatchdog->Log().find("restart asked for"), std::string::npos) << FWatchdog->Log();
-    EXPECT_EQ(request(FPort, "POST", "/vorna/post", message("mounted", id)).Body, "{\"m\":\"no form\"}");
+    EXPECT_EQ(request(FPort, "POST", "/vorna/post", message("mounted", id)).Body, "{\"m\":\"no form\"" + kGone);
 }
 
 TEST_F(SuperviseWatchdog, SigtermEndsServerAndWatchdog)
@@ -350,6 +353,6 @@ TEST_F(SuperviseRestartCommand, ServerIsReplacedWithTheSameCommandLine)
     EXPECT_NE(after.front(), before.front());
     EXPECT_TRUE(server.Log().contains(QStringLiteral("restarting server"))) << server.Log().toStdString();
     // Same port (the old command line), fresh instances.
-    EXPECT_EQ(server.Post("/vorna/post", message("mounted", id)).Body, "{\"m\":\"no form\"}");
+    EXPECT_EQ(server.Post("/vorna/post", message("mounted", id)).Body, "{\"m\":\"no form\"" + kGone);
     EXPECT_GT(clientIdOf(server.Get("/myapp").Body), 0);
 }

@@ -7,12 +7,17 @@
 /* global vorna */
 /* eslint strict: ["error", "never"] */
 
-// procResp: "update" runs its script; "html" and "recreate" replace the document ("recreate"
+// procResp: an answer with "gone" (the server no longer holds this page's instance) reopens the
+// page; otherwise "update" runs its script; "html" and "recreate" replace the document ("recreate"
 // stops the old page's interval timers first); "showform" writes into a newly opened document;
 // "wx_getuserprofile" asks the WeChat mini-program for the user's profile. Other kinds, and
 // answers that are no object (an empty body), change nothing.
 vorna.applyAnswer = function (data) {
   if (!data || typeof data !== 'object') {
+    return;
+  }
+  if (data.gone) {
+    vorna.reopen(this, String(data.gone));
     return;
   }
   if (data.m === 'update') {
@@ -81,6 +86,61 @@ vorna.clearIntervals = function () {
   var last = window.setInterval(function () {}, 100000);
   for (var i = 1; i <= last; i++) {
     clearInterval(i);
+  }
+};
+
+// The event channels of the page (EventSource objects), closed when the page is replaced. A
+// channel that opens again after it was lost (the server restarted) asks whether the server
+// still holds the page's instance.
+vorna.channels = [];
+
+vorna.keepChannel = function (source) {
+  var lost = false;
+  vorna.channels.push(source);
+  source.addEventListener('error', function () { lost = true; });
+  source.addEventListener('open', function () {
+    if (lost) {
+      lost = false;
+      vorna.checkInstance(window._this);
+    }
+  });
+};
+
+// Replaces the whole page by a new one: the old page's timers and event channels stop first.
+vorna.replaceDocument = function (html) {
+  vorna.clearIntervals();
+  vorna.channels.forEach(function (source) { source.close(); });
+  vorna.channels = [];
+  document.open();
+  document.write(html);
+  document.close();
+};
+
+// How long the notice shows before the page is replaced.
+vorna.reopenDelayMs = 1500;
+
+// The server no longer holds this page's instance (it was restarted, or the instance expired
+// while the page was left alone). The page says so briefly, then asks for a new instance through
+// the recreation (an "onmouseup" naming the gone one), whose page replaces this one. Once at a
+// time: the answers of other messages in flight say the same.
+vorna.reopen = function (vm, text) {
+  if (vorna.reopening) {
+    return;
+  }
+  vorna.reopening = true;
+  var handle = vm && vm.clientid !== undefined ? vm.clientid : (window._this && window._this.clientid);
+  if (vm && typeof vm.$message === 'function') {
+    vm.$message({message: text, type: 'warning', duration: vorna.reopenDelayMs + 1500, customClass: 'vorna-reopen'});
+  } else {
+    console.log(text);
+  }
+  setTimeout(function () { vorna.postRecreate(handle); }, vorna.reopenDelayMs);
+};
+
+// A heartbeat outside the timer: its answer says "gone" when the instance is.
+vorna.checkInstance = function (vm) {
+  if (vm && vm.clientid !== undefined) {
+    vorna.postHeart(vm.clientid);
   }
 };
 

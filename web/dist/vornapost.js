@@ -23,20 +23,52 @@
     return function (resp) { vm.procResp(resp.data); };
   }
 
+  // The screen facts of an "onmouseup" message, in the order it carries them.
+  var screenFactKeys = ['os', 'canvasid', 'fullurl', 'ua', 'clientwidth', 'clientheight', 'bodywidth',
+    'bodyheight', 'innerwidth', 'innerheight', 'screenwidth', 'screenheight', 'availwidth', 'availheight',
+    'devicepixelratio', 'orientation'];
+
   // "onmouseup", once after load: the screen facts; its answer brings the page up to date and
   // takes the loading cover away, also when the post fails.
   vorna.postMouseUp = function (vm, handle, shuntflag, thenMounted) {
     var facts = vorna.screenFacts();
     var message = {m: 'onmouseup', i: handle};
-    ['os', 'canvasid', 'fullurl', 'ua', 'clientwidth', 'clientheight', 'bodywidth', 'bodyheight',
-     'innerwidth', 'innerheight', 'screenwidth', 'screenheight', 'availwidth', 'availheight',
-     'devicepixelratio', 'orientation'].forEach(function (key) { message[key] = facts[key]; });
+    screenFactKeys.forEach(function (key) { message[key] = facts[key]; });
     return post(JSON.stringify(message), shuntflag)
       .then(function (resp) { vorna.applyFirstAnswer.call(vm, resp.data, handle, thenMounted); })
       .catch(function (error) {
         console.log(error);
         vorna.hideCover();
       });
+  };
+
+  // The recreation of a gone instance: "onmouseup" naming it, with the screen facts. The answer's
+  // page ("recreate") replaces this one; anything else leaves the page as it is, and a later
+  // answer that says "gone" tries again.
+  vorna.postRecreate = function (handle) {
+    var facts = vorna.screenFacts();
+    var message = {m: 'onmouseup', i: handle};
+    screenFactKeys.forEach(function (key) { message[key] = facts[key]; });
+    return post(JSON.stringify(message))
+      .then(function (resp) {
+        vorna.reopening = false;
+        if (resp.data && resp.data.m === 'recreate') {
+          vorna.replaceDocument(String(resp.data.o));
+        } else {
+          console.log(resp.data);
+        }
+      })
+      .catch(function (error) {
+        vorna.reopening = false;
+        console.log(error);
+      });
+  };
+
+  // A heartbeat outside the page's own timer; its answer goes to procResp.
+  vorna.postHeart = function (handle) {
+    return post('{"m":"heart","i":' + JSON.stringify(handle) + '}')
+      .then(function (resp) { window._this.procResp(resp.data); })
+      .catch(function (error) { console.log(error); });
   };
 
   // "mounted" after the first answer (no shunt flag header, as the first answer's follower).

@@ -1,0 +1,123 @@
+// A page whose instance the server no longer holds comes back by itself: after the server was
+// restarted (the next click, or the event channel that connects again) and after the instance
+// expired while the page was left alone. The page says so briefly and gets a new instance
+// through the recreation; no manual reload.
+import assert from 'node:assert/strict';
+import { after, before, describe, test } from 'node:test';
+import { launchBrowser, openPage, saveScreenshot, startServer } from './harness.mjs';
+
+const answerTimeout = { timeout: 20000 };
+const notice = 'Reopening the page';
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+async function textOf(page, id) {
+  return ((await page.textContent(`#${id}`).catch(() => '')) || '').trim();
+}
+
+async function waitForText(page, id, expected) {
+  try {
+    await page.waitForFunction(
+      ([el, text]) => (document.getElementById(el)?.textContent || '').trim() === text, [id, expected], answerTimeout);
+  } catch {
+    assert.fail(`#${id}: expected "${expected}", the page shows "${await textOf(page, id)}"`);
+  }
+}
+
+// The page's instance handle (the Vue data of the page that is in the document now).
+const handleOf = (page) => page.evaluate(() => window._this && window._this.clientid);
+
+// Waits until the page shows the notice and then holds a page of a new instance.
+async function waitForReopen(page, oldHandle) {
+  await page.waitForSelector('.vorna-reopen', answerTimeout);
+  assert.match(await page.textContent('.vorna-reopen'), new RegExp(notice));
+  await page.waitForFunction((old) => window._this && window._this.clientid !== old, oldHandle, answerTimeout);
+}
+
+describe('a page whose instance is gone', () => {
+  let browser;
+
+  before(async () => {
+    browser = await launchBrowser();
+  });
+
+  after(async () => {
+    await browser?.close();
+  });
+
+  test('after a restart the next click reopens the page, which then works', async () => {
+    const server = await startServer({
+      buildPlugins: false,
+      modules: { apps: ['smoke.dll'], vcls: ['vntbutton.dll', 'vntlabel.dll'] },
+      config: { reopen: `${notice} (restart)` },
+    });
+    const visit = await openPage(browser, server.url('/smoke'));
+    try {
+      const { page } = visit;
+      await page.waitForSelector('#_loading', { state: 'hidden', ...answerTimeout });
+      await page.click('#button1');
+      await waitForText(page, 'label1', 'Clicked 1');
+      const before = await handleOf(page);
+
+      await server.restart();
+      await page.click('#button1');
+      await waitForReopen(page, before);
+      await saveScreenshot(page, 'reopen-restart').catch(() => {});
+      // The new instance starts from the beginning and takes clicks again.
+      await waitForText(page, 'label1', 'Ready');
+      await page.click('#button1');
+      await waitForText(page, 'label1', 'Clicked 1');
+      assert.equal(new URL(page.url()).pathname, '/smoke', 'the address stays the same');
+    } finally {
+      await visit.close();
+      await server.stop();
+    }
+  });
+
+  test('after a restart the event channel brings the page back without a click', async () => {
+    const server = await startServer({ modules: { apps: ['runtime.dll'] }, config: { reopen: notice } });
+    const visit = await openPage(browser, server.url('/runtime'));
+    try {
+      const { page } = visit;
+      await waitForText(page, 'labelmounted', 'mounted after facts');
+      const before = await handleOf(page);
+      await server.restart();
+      await waitForReopen(page, before);
+      // The new instance had the screen facts twice: from the recreation itself and from the
+      // reopened page's first message.
+      await waitForText(page, 'labelmounted', 'mounted after facts');
+      assert.match(await textOf(page, 'labelfacts'), /^facts:2 /);
+    } finally {
+      await visit.close();
+      await server.stop();
+    }
+  });
+
+  test('an instance that expired while the page was left alone is reopened at the next click', async () => {
+    // Instances last 4 s; housekeeping frees expired ones (every 10 s) once more than 23 forms live.
+    const server = await startServer({
+      buildPlugins: false,
+      modules: { apps: ['smoke.dll'], vcls: ['vntbutton.dll', 'vntlabel.dll'] },
+      config: { expire: 4, reopen: notice },
+    });
+    const visit = await openPage(browser, server.url('/smoke'));
+    try {
+      const { page } = visit;
+      await page.waitForSelector('#_loading', { state: 'hidden', ...answerTimeout });
+      const before = await handleOf(page);
+      for (let i = 0; i < 24; ++i)
+        assert.equal((await server.get('/smoke')).status, 200);
+      const freed = Date.now() + 30000;
+      while (!server.log().includes('[FreeLibrary for release app]') && Date.now() < freed)
+        await sleep(200);
+      assert.ok(server.log().includes('[FreeLibrary for release app]'), 'housekeeping freed the expired instances');
+
+      await page.click('#button1');
+      await waitForReopen(page, before);
+      await page.click('#button1');
+      await waitForText(page, 'label1', 'Clicked 1');
+    } finally {
+      await visit.close();
+      await server.stop();
+    }
+  });
+});
