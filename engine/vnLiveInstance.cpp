@@ -2,6 +2,7 @@
 
 #include "vnInstanceLimits.h"
 #include "vnModuleRegistry.h"
+#include "vnSnapshots.h"
 
 #include "vnComponents.h"
 #include "vorna/vnRenderer.h"
@@ -71,7 +72,10 @@ QList<QPointer<TCustomForm>> liveForms(double AUptime, bool AExpiredOnly)
 TVNInstanceLoad TVNLiveInstance::Create(const QString& AName, const TJson& AFacts, TVNCreation AKind,
                                         const TVNRequest& ARequest, const TJson& AMessage)
 {
-    return LoadInstance(AName, AFacts, AKind, ARequest, AMessage);
+    TVNInstanceLoad load = LoadInstance(AName, AFacts, AKind, ARequest, AMessage);
+    if (load.Form)
+        vnSnapshotTrack(load.Form, AName);
+    return load;
 }
 
 TVNLiveInstance TVNLiveInstance::FindByHandle(qint64 AHandle)

@@ -6,6 +6,7 @@
 #include "vnLiveInstance.h"
 #include "vnPage.h"
 #include "vnProcessData.h"
+#include "vnSnapshots.h"
 
 #include "vnComponents.h"
 #include "vnEncode.h"
@@ -254,4 +255,6 @@ void vnMsgEvent(TVNMessage& M)
         onScroll(M, F);
     else
         onComponent(M, F);
+    if (F)
+        vnSnapshotAnswered(F);
 }

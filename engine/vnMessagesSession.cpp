@@ -6,6 +6,7 @@
 #include "vnLoadInstance.h"
 #include "vnPage.h"
 #include "vnProcessData.h"
+#include "vnSnapshots.h"
 
 #include "vnGlobals.h"
 #include "vnHint.h"
@@ -105,6 +106,8 @@ void vnMsgInit(TVNMessage& M)
     vnDebugMsg(" -> Start Load Apps dll");
     const TVNInstanceLoad load = TVNLiveInstance::Create(name, facts, TVNCreation::Init, request, M.P);
     const TVNInUse inUse(load.Form);
+    if (load.Form)
+        vnSnapshotRestore(load.Form, vnClientId(vnJsonGet(M.P, "i")), name);
     const QString page = load.Form ? BuildPage(load.Form, gShuntFlag) : load.Html;
     vnDebugMsg("11 Before joPara.");
     M.R = vnAnswerText(QLatin1String(vnProtocol::AnswerHtml), page);
@@ -235,6 +238,8 @@ void vnMsgMouseUp(TVNMessage& M)
     const TVNInstanceLoad load = TVNLiveInstance::Create(name, vnDocumentFacts(request, name), TVNCreation::Recreation,
                                               request, M.P);
     const TVNInUse inUse(load.Form);
+    if (load.Form)
+        vnSnapshotRestore(load.Form, vnClientId(vnJsonGet(M.P, "i")), name);
     const QString page = load.Form ? BuildPage(load.Form, gShuntFlag) : load.Html;
     vnDebugMsg("11 Before joPara.");
     M.R = vnAnswerText(QLatin1String(vnProtocol::AnswerRecreate), page);

@@ -222,8 +222,8 @@ QString answerDocument(const TVNRequest& ARequest, const QString& AText, int& E,
         const QString name = AText.chopped(3);
         vnDebugMsg(QStringLiteral(" -> Start Load Apps dll"));
         const TVNRequest request = vnInstanceRequest(ARequest);
-        const TVNInstanceLoad load = LoadInstance(name, vnDocumentFacts(request, name),
-                                                  TVNCreation::Document, request);
+        const TVNInstanceLoad load = TVNLiveInstance::Create(name, vnDocumentFacts(request, name),
+                                                             TVNCreation::Document, request);
         const TVNInUse inUse(load.Form);
         if (load.Form)
             APage = vnBuildPageUtf8(load.Form, gShuntFlag);

@@ -28,6 +28,9 @@ struct TVNSettings
     int DbRetrySeconds = 30;          // "db_retry_seconds": a failed account is not tried again sooner
     int UploadQuotaMb = 10240;        // "upload_quota_mb": MiB the upload folder may hold; 0: no quota
     int MaxUploadFiles = 100000;      // "max_upload_files": files the upload folder may hold; 0: no cap
+    int Snapshots = 1;                // "snapshots": 1 writes the live instances' state to the snapshot store, 0 never
+    int SnapshotInterval = 60;        // "snapshot_interval": seconds between writes; 0: after every answered event
+    int SnapshotKeepHours = 24;       // "snapshot_keep_hours": a snapshot no page came back for is dropped after it
     TVNHttpLimits Http;
 };
 

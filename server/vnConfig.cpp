@@ -260,6 +260,9 @@ TConfigResult vnApplyConfig()
     applyInt(r, "max_instances_per_client", gSettings.MaxInstancesPerClient, 1, INT_MAX);
     applyInt(r, "max_hint_kb", gSettings.MaxHintKb, 1, 1024 * 1024);
     applyInt(r, "expire", gExpire, 0, kMaxExpire);
+    applyInt(r, "snapshots", gSettings.Snapshots, 0, 1);
+    applyInt(r, "snapshot_interval", gSettings.SnapshotInterval, 0, 86400);
+    applyInt(r, "snapshot_keep_hours", gSettings.SnapshotKeepHours, 1, 24 * 365);
     applyLogLineMax(r);
     applyInt(r, "db_connect_timeout", gSettings.DbConnectTimeout, 1, 600);
     applyInt(r, "db_retry_seconds", gSettings.DbRetrySeconds, 0, 86400);

@@ -1,6 +1,7 @@
 #include "vnHost.h"
 
 #include "engine/vnEngineHost.h"
+#include "engine/vnSnapshots.h"
 #include "accounts/vnPools.h"
 #include "http/vnHttpServer.h"
 #include "vnDebugLog.h"
@@ -148,6 +149,7 @@ void TVNHost::Start()
     OpenManagerChannel();
     Timer_Init->start();
     Timer_Manager->start();
+    vnSnapshotsStart();
 }
 
 // --- listener ---

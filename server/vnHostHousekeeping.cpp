@@ -6,6 +6,7 @@
 
 #include "engine/vnLiveInstance.h"
 #include "engine/vnModuleRegistry.h"
+#include "engine/vnSnapshots.h"
 #include "http/vnHttpConnection.h"
 #include "http/vnSse.h"
 #include "vnComponents.h"
@@ -83,5 +84,6 @@ void TVNHost::HousekeepingTick()
 // The live instances go with the server; their modules stay loaded until the process ends.
 void TVNHost::FreeLiveInstances()
 {
+    vnSnapshotWriteAll();  // a clean stop keeps what every page shows
     vnReleaseAllInstances();
 }

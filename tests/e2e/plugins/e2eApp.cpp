@@ -4,6 +4,7 @@
 #include "vnVcl.h"
 #include "vorna/vnApp.h"
 #include "vorna/vnPageRequests.h"
+#include "vorna/vnSnapshot.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -46,6 +47,18 @@ public:
             }
             Label1->SetCaption(QStringLiteral("Pumped"));
         };
+        // What a restart must not lose: a list's selected item (ButtonPick) and the click count,
+        // an application member of the snapshot; ButtonShow tells them with the edit's text.
+        auto* list = vnCreate<TListBox>(this, this, QStringLiteral("ListBox1"));
+        list->SetItems({QStringLiteral("north"), QStringLiteral("south"), QStringLiteral("west")});
+        auto* pick = vnCreate<TButton>(this, this, QStringLiteral("ButtonPick"));
+        pick->OnClick = [list](TObject*) { list->SetItemIndex(2); };
+        auto* show = vnCreate<TButton>(this, this, QStringLiteral("ButtonShow"));
+        show->OnClick = [this, list](TObject*) {
+            Label1->SetCaption(QStringLiteral("item%1-%2-clicks%3").arg(list->ItemIndex()).arg(Edit1->Text()).arg(FClicks));
+        };
+        vnSnapshotMember(this, QStringLiteral("clicks"), [this] { return QVariant(FClicks); },
+                         [this](const QVariant& AValue) { FClicks = AValue.toInt(); });
         OnMouseDown = [this](TObject*, TMouseButton, TShiftState, int, int) {
             Label1->SetCaption(QStringLiteral("Mounted"));
         };

@@ -1,0 +1,118 @@
+#include "vnSnapshots.h"
+
+#include "vnLiveInstance.h"
+#include "vnSnapshotState.h"
+#include "vnSnapshotStore.h"
+
+#include "vnLog.h"
+#include "vnSettings.h"
+#include "vnSnapshotMembers.h"
+
+#include "vnForms.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QSet>
+#include <QTimer>
+
+namespace {
+
+// The application of every tracked instance, by form.
+QHash<const QObject*, QString>& apps()
+{
+    static QHash<const QObject*, QString> all;
+    return all;
+}
+
+// Handles answered since the last write (interval 0).
+QSet<qint64>& pending()
+{
+    static QSet<qint64> handles;
+    return handles;
+}
+
+bool wanted(const TCustomForm* AForm)
+{
+    return gSettings.Snapshots != 0 && AForm && !vnSnapshotOptedOut(AForm) && apps().contains(AForm);
+}
+
+void write(TCustomForm* AForm)
+{
+    if (!wanted(AForm) || !TVNLiveInstance(AForm).IsLive())
+        return;
+    try {
+        vnStoreSnapshot(AForm->Handle(), apps().value(AForm), vnCaptureFormState(AForm));
+    } catch (const std::exception& e) {
+        // An application member that throws costs its instance's snapshot, nothing else.
+        vnDebugMsg(QStringLiteral(" -> snapshot of %1 not written: %2").arg(AForm->Handle()).arg(QString::fromUtf8(e.what())));
+    }
+}
+
+void writePending()
+{
+    const QSet<qint64> handles = std::exchange(pending(), {});
+    for (const qint64 handle : handles) {
+        if (TVNLiveInstance instance = TVNLiveInstance::FindByHandle(handle))
+            write(instance.Form());
+    }
+}
+
+} // namespace
+
+void vnSnapshotsStart()
+{
+    if (gSettings.Snapshots == 0 || gSettings.SnapshotInterval <= 0)
+        return;
+    static QTimer* timer = nullptr;
+    if (timer)
+        return;
+    timer = new QTimer();
+    timer->setInterval(gSettings.SnapshotInterval * 1000);
+    QObject::connect(timer, &QTimer::timeout, [] { vnSnapshotWriteAll(); });
+    timer->start();
+}
+
+void vnSnapshotTrack(TCustomForm* AForm, const QString& AApp)
+{
+    if (!AForm || apps().contains(AForm))
+        return;
+    apps().insert(AForm, AApp);
+    QObject::connect(AForm, &QObject::destroyed, [](QObject* AGone) { apps().remove(AGone); });
+}
+
+void vnSnapshotAnswered(TCustomForm* AForm)
+{
+    if (gSettings.SnapshotInterval != 0 || !wanted(AForm))
+        return;
+    const bool first = pending().isEmpty();
+    pending().insert(AForm->Handle());
+    if (first)
+        QTimer::singleShot(0, [] { writePending(); });
+}
+
+void vnSnapshotWriteAll()
+{
+    if (gSettings.Snapshots == 0)
+        return;
+    pending().clear();
+    QList<QPointer<TCustomForm>> forms;
+    for (auto it = apps().cbegin(); it != apps().cend(); ++it)
+        forms.append(qobject_cast<TCustomForm*>(const_cast<QObject*>(it.key())));
+    for (const QPointer<TCustomForm>& form : forms) {
+        if (form)
+            write(form);
+    }
+    vnDropOldSnapshots(gSettings.SnapshotKeepHours);
+}
+
+bool vnSnapshotRestore(TCustomForm* ANew, qint64 AOldHandle, const QString& AApp)
+{
+    if (gSettings.Snapshots == 0 || !ANew || AOldHandle <= 0 || vnSnapshotOptedOut(ANew))
+        return false;
+    const std::optional<TJson> state = vnTakeSnapshot(AOldHandle, AApp);
+    if (!state)
+        return false;
+    vnRestoreFormState(ANew, *state);
+    vnDebugMsg(QStringLiteral(" -> restored the snapshot of %1 into %2").arg(AOldHandle).arg(ANew->Handle()));
+    return true;
+}
