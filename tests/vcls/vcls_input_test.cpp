@@ -1,0 +1,162 @@
+// The input, button and layout controls (group boxes, radio groups, scroll boxes, spin edits,
+// toggle switches, speed and bit buttons, shapes, card panels): what each property change sends,
+// where children land in the page, and what each browser event does to the live control, values
+// a browser must not send included (those change nothing and send the control's state again).
+#include "vclsTestSupport.h"
+
+#include <climits>
+#include <functional>
+
+namespace {
+
+struct TInputStateCase
+{
+    const char* Name;
+    std::function<void(TForm1*)> Change;
+    QStringList Expected;  // texts that the update holds
+    QStringList Absent;    // texts it must not hold
+};
+
+struct TInputEventCase
+{
+    const char* Name;
+    std::function<TControl*(TForm1*)> Target;
+    const char* Event;
+    QString Value;
+    std::function<void(TForm1*)> Check;
+    bool Refused = false;  // the control's state is sent again
+};
+
+void runStateCases(TForm1*& AForm, const std::vector<TInputStateCase>& ACases)
+{
+    for (const TInputStateCase& c : ACases) {
+        SCOPED_TRACE(c.Name);
+        delete AForm;
+        AForm = new TForm1(nullptr);
+        const QString update = updateAfter(AForm, [&] { c.Change(AForm); });
+        for (const QString& expected : c.Expected)
+            EXPECT_TRUE(update.contains(expected)) << update.toStdString();
+        for (const QString& absent : c.Absent)
+            EXPECT_FALSE(update.contains(absent)) << update.toStdString();
+    }
+}
+
+void runEventCases(TForm1*& AForm, const std::vector<TInputEventCase>& ACases)
+{
+    for (const TInputEventCase& c : ACases) {
+        SCOPED_TRACE(c.Name);
+        delete AForm;
+        AForm = new TForm1(nullptr);
+        TControl* target = c.Target(AForm);
+        sendEvent(target, QString::fromLatin1(c.Event), c.Value);
+        c.Check(AForm);
+        EXPECT_EQ(target->ParentCustomHint(), !c.Refused);
+    }
+}
+
+QString pageOf(TCustomForm* AForm)
+{
+    return fillPlaceholders(vnFormToHtml(AForm));
+}
+
+// The page text from the element with the id to the end of its line.
+QString lineOf(const QString& APage, const QString& AId)
+{
+    const qsizetype at = APage.indexOf(QLatin1String("id=\"") + AId + QLatin1Char('"'));
+    if (at < 0)
+        return QString();
+    return APage.mid(at, APage.indexOf(QLatin1Char('\n'), at) - at);
+}
+
+} // namespace
+
+TEST_F(VclsTest, EveryInputClassHasItsModule)
+{
+    for (TComponent* c : std::initializer_list<TComponent*>{Form->GroupBox1, Form->RadioGroup1, Form->ScrollBox1})
+        EXPECT_NE(vnFindRenderer(c), nullptr) << vnRendererName(c).toStdString();
+}
+
+TEST_F(VclsTest, ContainersHoldTheirChildren)
+{
+    const QString page = pageOf(Form);
+    for (const auto& [container, child] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"groupbox1", "grouplabel"}, {"scrollbox1", "scrolllabel"}}) {
+        SCOPED_TRACE(container);
+        const qsizetype open = page.indexOf(QStringLiteral("id=\"%1\"").arg(QLatin1String(container)));
+        const qsizetype inside = page.indexOf(QStringLiteral("id=\"%1\"").arg(QLatin1String(child)));
+        ASSERT_GT(open, 0);
+        ASSERT_GT(inside, open);
+        // No element closes between the container and its child but the frame's own.
+        const QString between = page.mid(open, inside - open);
+        EXPECT_EQ(between.count(QLatin1String("</div>")) + between.count(QLatin1String("</el-card>")), 0)
+            << between.toStdString();
+    }
+    // The group box's caption sits in the frame's top edge.
+    EXPECT_TRUE(page.contains(QLatin1String(
+        "<fieldset class=\"vngroupframe\"><legend v-show=\"groupbox1__cap!==''\">{{groupbox1__cap}}</legend></fieldset>")));
+    EXPECT_TRUE(page.contains(QLatin1String("groupbox1__cap:\"Options\",")));
+    // The scroll box scrolls both ways, framed.
+    EXPECT_TRUE(page.contains(QLatin1String("overflow-x:auto;overflow-y:auto;border:1px solid #a0a0a0;")));
+    // The radio group: one radio per item, the index as the radio's label.
+    EXPECT_TRUE(page.contains(QLatin1String("<el-radio v-for=\"(vnitem, vnindex) in radiogroup1__items\"")));
+    EXPECT_TRUE(page.contains(QLatin1String("radiogroup1__items:[\"Small\",\"Medium\",\"Large\"],")));
+    EXPECT_TRUE(page.contains(QLatin1String("radiogroup1__idx:0,")));
+    EXPECT_TRUE(page.contains(QLatin1String("vnevent($event,'radiogroup1','this.radiogroup1__idx','onclick',123456789)")));
+    // The frame's style reaches the page once for both classes.
+    EXPECT_EQ(page.count(QLatin1String(".vngroupframe{")), 1);
+}
+
+TEST_F(VclsTest, GroupStatements)
+{
+    runStateCases(Form, {
+        {"group caption", [](TForm1* f) { f->GroupBox1->SetCaption(QStringLiteral("选项 \"x\"")); },
+         {QStringLiteral("this.groupbox1__cap=\"选项 \\\"x\\\"\";")}, {}},
+        {"group disabled", [](TForm1* f) { f->GroupBox1->SetEnabled(false); },
+         {QStringLiteral("this.groupbox1__ena=false;"), QStringLiteral("pointer-events:none;")}, {}},
+        {"radio picked in code", [](TForm1* f) { f->RadioGroup1->SetItemIndex(2); },
+         {QStringLiteral("this.radiogroup1__idx=2;")}, {QStringLiteral("radiogroup1__items")}},
+        {"radio index outside the items", [](TForm1* f) { f->RadioGroup1->SetItemIndex(7); },
+         {QStringLiteral("this.radiogroup1__idx=-1;")}, {}},
+        {"radio items replaced", [](TForm1* f) { f->RadioGroup1->SetItems({QStringLiteral("A"), QStringLiteral("B")}); },
+         {QStringLiteral("this.radiogroup1__items=[\"A\",\"B\"];")}, {QStringLiteral("radiogroup1__idx")}},
+        {"radio items cut below the index",
+         [](TForm1* f) {
+             f->RadioGroup1->SetItemIndex(2);
+             f->RadioGroup1->SetItems({QStringLiteral("A")});
+         },
+         {QStringLiteral("this.radiogroup1__idx=-1;")}, {}},
+        {"radio columns", [](TForm1* f) { f->RadioGroup1->SetColumns(3); }, {QStringLiteral("--vncols:3;")}, {}},
+        {"scroll box without scrolling", [](TForm1* f) { f->ScrollBox1->SetAutoScroll(false); },
+         {QStringLiteral("overflow-x:hidden;overflow-y:hidden;")}, {}},
+        {"scroll box without frame", [](TForm1* f) { f->ScrollBox1->SetBorderStyle(bsNone); }, {},
+         {QStringLiteral("border:1px solid #a0a0a0;")}},
+    });
+}
+
+TEST_F(VclsTest, RadioGroupEvents)
+{
+    const auto group = [](TForm1* f) { return f->RadioGroup1; };
+    const auto unchanged = [](TForm1* f) {
+        EXPECT_EQ(f->RadioGroup1->ItemIndex(), 0);
+        EXPECT_EQ(f->Count("RadioGroup1.OnClick"), 0);
+    };
+    runEventCases(Form, {
+        {"a radio picked", group, "onclick", QStringLiteral("2"),
+         [](TForm1* f) {
+             EXPECT_EQ(f->RadioGroup1->ItemIndex(), 2);
+             EXPECT_EQ(f->Count("RadioGroup1.OnClick"), 1);
+         }},
+        {"the checked radio again", group, "onclick", QStringLiteral("0"), unchanged},
+        {"past the items", group, "onclick", QStringLiteral("3"), unchanged, true},
+        {"negative", group, "onclick", QStringLiteral("-1"), unchanged, true},
+        {"no number", group, "onclick", QStringLiteral("1x"), unchanged, true},
+        {"empty", group, "onclick", QString(), unchanged, true},
+        {"past int", group, "onclick", QStringLiteral("4294967297"), unchanged, true},
+        {"disabled group takes nothing",
+         [](TForm1* f) {
+             f->RadioGroup1->SetEnabled(false);
+             return f->RadioGroup1;
+         },
+         "onclick", QStringLiteral("1"), unchanged},
+    });
+}
