@@ -72,7 +72,7 @@ QString lineOf(const QString& APage, const QString& AId)
 
 TEST_F(VclsTest, EveryInputClassHasItsModule)
 {
-    for (TComponent* c : std::initializer_list<TComponent*>{Form->GroupBox1, Form->RadioGroup1, Form->ScrollBox1})
+    for (TComponent* c : std::initializer_list<TComponent*>{Form->GroupBox1, Form->RadioGroup1, Form->ScrollBox1, Form->SpinEdit1, Form->ToggleSwitch1})
         EXPECT_NE(vnFindRenderer(c), nullptr) << vnRendererName(c).toStdString();
 }
 
@@ -158,5 +158,68 @@ TEST_F(VclsTest, RadioGroupEvents)
              return f->RadioGroup1;
          },
          "onclick", QStringLiteral("1"), unchanged},
+    });
+}
+
+TEST_F(VclsTest, SpinEditEvents)
+{
+    const auto spin = [](TForm1* f) { return f->SpinEdit1; };
+    const auto unchanged = [](TForm1* f) {
+        EXPECT_EQ(f->SpinEdit1->Value(), 5);
+        EXPECT_EQ(f->Count("SpinEdit1.OnChange"), 0);
+    };
+    runEventCases(Form, {
+        {"stepped", spin, "onchange", QStringLiteral("7"),
+         [](TForm1* f) {
+             EXPECT_EQ(f->SpinEdit1->Value(), 7);
+             EXPECT_EQ(f->Count("SpinEdit1.OnChange"), 1);
+         }},
+        {"the limits are inside", spin, "onchange", QStringLiteral("10"),
+         [](TForm1* f) { EXPECT_EQ(f->SpinEdit1->Value(), 10); }},
+        {"the same value fires nothing", spin, "onchange", QStringLiteral("5"), unchanged},
+        {"past MaxValue", spin, "onchange", QStringLiteral("11"), unchanged, true},
+        {"below MinValue", spin, "onchange", QStringLiteral("-1"), unchanged, true},
+        {"a fraction", spin, "onchange", QStringLiteral("6.5"), unchanged, true},
+        {"no number", spin, "onchange", QStringLiteral("undefined"), unchanged, true},
+        {"empty", spin, "onchange", QString(), unchanged, true},
+        {"past int", spin, "onchange", QStringLiteral("99999999999"), unchanged, true},
+        {"any int without limits",
+         [](TForm1* f) {
+             f->SpinEdit1->SetMaxValue(0);
+             return f->SpinEdit1;
+         },
+         "onchange", QStringLiteral("-2147483648"), [](TForm1* f) { EXPECT_EQ(f->SpinEdit1->Value(), INT_MIN); }},
+        {"read-only",
+         [](TForm1* f) {
+             f->SpinEdit1->SetReadOnly(true);
+             return f->SpinEdit1;
+         },
+         "onchange", QStringLiteral("6"), unchanged, true},
+    });
+}
+
+TEST_F(VclsTest, ToggleSwitchEvents)
+{
+    const auto toggle = [](TForm1* f) { return f->ToggleSwitch1; };
+    const auto unchanged = [](TForm1* f) {
+        EXPECT_FALSE(f->ToggleSwitch1->IsOn());
+        EXPECT_EQ(f->Count("ToggleSwitch1.OnClick"), 0);
+    };
+    runEventCases(Form, {
+        {"flipped on", toggle, "onclick", QStringLiteral("true"),
+         [](TForm1* f) {
+             EXPECT_EQ(f->ToggleSwitch1->State(), tssOn);
+             EXPECT_EQ(f->Count("ToggleSwitch1.OnClick"), 1);
+         }},
+        {"off while off fires nothing", toggle, "onclick", QStringLiteral("false"), unchanged},
+        {"no boolean", toggle, "onclick", QStringLiteral("1"), unchanged, true},
+        {"another word", toggle, "onclick", QStringLiteral("on"), unchanged, true},
+        {"empty", toggle, "onclick", QString(), unchanged, true},
+        {"read-only",
+         [](TForm1* f) {
+             f->ToggleSwitch1->SetReadOnly(true);
+             return f->ToggleSwitch1;
+         },
+         "onclick", QStringLiteral("true"), unchanged, true},
     });
 }
