@@ -72,7 +72,7 @@ QString lineOf(const QString& APage, const QString& AId)
 
 TEST_F(VclsTest, EveryInputClassHasItsModule)
 {
-    for (TComponent* c : std::initializer_list<TComponent*>{Form->GroupBox1, Form->RadioGroup1, Form->ScrollBox1, Form->SpinEdit1, Form->ToggleSwitch1})
+    for (TComponent* c : std::initializer_list<TComponent*>{Form->GroupBox1, Form->RadioGroup1, Form->ScrollBox1, Form->SpinEdit1, Form->ToggleSwitch1, Form->SpeedBold, Form->BitBtnOK, Form->Shape1})
         EXPECT_NE(vnFindRenderer(c), nullptr) << vnRendererName(c).toStdString();
 }
 
@@ -221,5 +221,52 @@ TEST_F(VclsTest, ToggleSwitchEvents)
              return f->ToggleSwitch1;
          },
          "onclick", QStringLiteral("true"), unchanged, true},
+    });
+}
+
+TEST_F(VclsTest, ButtonEvents)
+{
+    runEventCases(Form, {
+        {"a grouped button goes down, its neighbour up", [](TForm1* f) { return f->SpeedRight; }, "onclick", QString(),
+         [](TForm1* f) {
+             EXPECT_TRUE(f->SpeedRight->Down());
+             EXPECT_FALSE(f->SpeedLeft->Down());
+             EXPECT_EQ(f->Count("SpeedRight.OnClick"), 1);
+         }},
+        {"the down one stays down without AllowAllUp", [](TForm1* f) { return f->SpeedLeft; }, "onclick", QString(),
+         [](TForm1* f) {
+             EXPECT_TRUE(f->SpeedLeft->Down());
+             EXPECT_EQ(f->Count("SpeedLeft.OnClick"), 1);
+         }},
+        {"with AllowAllUp a second click lets it up",
+         [](TForm1* f) {
+             f->SpeedItalic->SetDown(true);
+             return f->SpeedItalic;
+         },
+         "onclick", QString(),
+         [](TForm1* f) {
+             EXPECT_FALSE(f->SpeedItalic->Down());
+             EXPECT_FALSE(f->SpeedBold->Down());
+         }},
+        {"a button without group springs back", [](TForm1* f) { return f->SpeedPlain; }, "onclick", QString(),
+         [](TForm1* f) {
+             EXPECT_FALSE(f->SpeedPlain->Down());
+             EXPECT_EQ(f->Count("SpeedPlain.OnClick"), 1);
+         }},
+        {"a disabled speed button takes nothing",
+         [](TForm1* f) {
+             f->SpeedRight->SetEnabled(false);
+             return f->SpeedRight;
+         },
+         "onclick", QString(),
+         [](TForm1* f) {
+             EXPECT_FALSE(f->SpeedRight->Down());
+             EXPECT_EQ(f->Count("SpeedRight.OnClick"), 0);
+         }},
+        {"bit button click", [](TForm1* f) { return f->BitBtnOK; }, "onclick", QStringLiteral("OK"),
+         [](TForm1* f) {
+             EXPECT_EQ(f->Count("BitBtnOK.OnClick"), 1);
+             EXPECT_EQ(f->BitBtnOK->ModalResult(), mrOk);
+         }},
     });
 }
