@@ -72,15 +72,16 @@ QString lineOf(const QString& APage, const QString& AId)
 
 TEST_F(VclsTest, EveryInputClassHasItsModule)
 {
-    for (TComponent* c : std::initializer_list<TComponent*>{Form->GroupBox1, Form->RadioGroup1, Form->ScrollBox1, Form->SpinEdit1, Form->ToggleSwitch1, Form->SpeedBold, Form->BitBtnOK, Form->Shape1})
+    for (TComponent* c : std::initializer_list<TComponent*>{Form->GroupBox1, Form->RadioGroup1, Form->ScrollBox1, Form->SpinEdit1, Form->ToggleSwitch1, Form->SpeedBold, Form->BitBtnOK, Form->Shape1, Form->CardPanel})
         EXPECT_NE(vnFindRenderer(c), nullptr) << vnRendererName(c).toStdString();
+    EXPECT_EQ(vnFindRenderer(Form->CardPanel)->DllName, QStringLiteral("vntpanel__card.dll"));
 }
 
 TEST_F(VclsTest, ContainersHoldTheirChildren)
 {
     const QString page = pageOf(Form);
     for (const auto& [container, child] : std::initializer_list<std::pair<const char*, const char*>>{
-             {"groupbox1", "grouplabel"}, {"scrollbox1", "scrolllabel"}}) {
+             {"groupbox1", "grouplabel"}, {"scrollbox1", "scrolllabel"}, {"cardpanel", "cardlabel"}}) {
         SCOPED_TRACE(container);
         const qsizetype open = page.indexOf(QStringLiteral("id=\"%1\"").arg(QLatin1String(container)));
         const qsizetype inside = page.indexOf(QStringLiteral("id=\"%1\"").arg(QLatin1String(child)));
