@@ -72,7 +72,9 @@ QString lineOf(const QString& APage, const QString& AId)
 
 TEST_F(VclsTest, EveryInputClassHasItsModule)
 {
-    for (TComponent* c : std::initializer_list<TComponent*>{Form->GroupBox1, Form->RadioGroup1, Form->ScrollBox1, Form->SpinEdit1, Form->ToggleSwitch1, Form->SpeedBold, Form->BitBtnOK, Form->Shape1, Form->CardPanel})
+    for (TComponent* c : std::initializer_list<TComponent*>{Form->GroupBox1, Form->RadioGroup1, Form->ScrollBox1,
+                                                            Form->SpinEdit1, Form->ToggleSwitch1, Form->SpeedBold,
+                                                            Form->BitBtnOK, Form->Shape1, Form->CardPanel})
         EXPECT_NE(vnFindRenderer(c), nullptr) << vnRendererName(c).toStdString();
     EXPECT_EQ(vnFindRenderer(Form->CardPanel)->DllName, QStringLiteral("vntpanel__card.dll"));
 }
@@ -269,5 +271,96 @@ TEST_F(VclsTest, ButtonEvents)
              EXPECT_EQ(f->Count("BitBtnOK.OnClick"), 1);
              EXPECT_EQ(f->BitBtnOK->ModalResult(), mrOk);
          }},
+    });
+}
+TEST_F(VclsTest, InputControlsInThePage)
+{
+    const QString page = pageOf(Form);
+    // The spin edit: limits, step and whole numbers in the browser too.
+    const QString spin = lineOf(page, QStringLiteral("spinedit1"));
+    EXPECT_TRUE(spin.contains(QLatin1String("v-model=\"spinedit1__val\" :min=\"spinedit1__min\" :max=\"spinedit1__max\" "
+                                            ":step=\"spinedit1__inc\" :precision=\"0\"")))
+        << spin.toStdString();
+    for (const char* entry : {"spinedit1__val:5,", "spinedit1__min:0,", "spinedit1__max:10,", "spinedit1__inc:2,"})
+        EXPECT_TRUE(page.contains(QLatin1String(entry))) << entry;
+    // The switch posts its new state as a click; the captions come from StateCaptions.
+    EXPECT_TRUE(page.contains(QLatin1String("vnevent($event,'toggleswitch1','this.toggleswitch1__on','onclick',123456789)")));
+    EXPECT_TRUE(page.contains(QLatin1String("toggleswitch1__capon:\"On\",")));
+    EXPECT_TRUE(page.contains(QLatin1String("toggleswitch1__capoff:\"Off\",")));
+    // Speed buttons show Down; a flat one says so in its class.
+    EXPECT_TRUE(page.contains(QLatin1String(":class=\"{'is-down':speedleft__down}\"")));
+    EXPECT_TRUE(page.contains(QLatin1String("speedleft__down:true,")));
+    // The bit button: its kind's icon and caption, and Default from bkOK.
+    const QString ok = lineOf(page, QStringLiteral("bitbtnok"));
+    EXPECT_TRUE(ok.contains(QLatin1String(":icon=\"bitbtnok__icon\"")));
+    EXPECT_TRUE(ok.contains(QLatin1String("type=\"primary\"")));
+    EXPECT_TRUE(page.contains(QLatin1String("bitbtnok__cap:\"OK\",")));
+    EXPECT_TRUE(page.contains(QLatin1String("bitbtnok__icon:\"el-icon-check\",")));
+    // The shape's figure; the card's header from the caption.
+    EXPECT_TRUE(lineOf(page, QStringLiteral("shape1")).contains(QLatin1String("<div class=\"vnshapefig\" :style=\"shape1__fig\"></div>")));
+    EXPECT_TRUE(lineOf(page, QStringLiteral("cardpanel")).contains(QLatin1String(":header=\"cardpanel__cap\" shadow=\"always\"")));
+    EXPECT_TRUE(page.contains(QLatin1String("cardpanel__cap:\"Card\",")));
+}
+
+TEST_F(VclsTest, InputControlStatements)
+{
+    runStateCases(Form, {
+        {"spin value", [](TForm1* f) { f->SpinEdit1->SetValue(9); }, {QStringLiteral("this.spinedit1__val=9;")}, {}},
+        {"spin value clamped to the limits", [](TForm1* f) { f->SpinEdit1->SetValue(99); },
+         {QStringLiteral("this.spinedit1__val=10;")}, {}},
+        {"spin without limits", [](TForm1* f) { f->SpinEdit1->SetMaxValue(0); },
+         {QStringLiteral("this.spinedit1__min=-2147483648;"), QStringLiteral("this.spinedit1__max=2147483647;")}, {}},
+        {"spin read-only", [](TForm1* f) { f->SpinEdit1->SetReadOnly(true); }, {QStringLiteral("this.spinedit1__ro=true;")},
+         {}},
+        {"switch on", [](TForm1* f) { f->ToggleSwitch1->SetState(tssOn); }, {QStringLiteral("this.toggleswitch1__on=true;")},
+         {}},
+        {"switch captions",
+         [](TForm1* f) {
+             f->ToggleSwitch1->StateCaptions().CaptionOn = QStringLiteral("开");
+             f->ToggleSwitch1->StateCaptions().CaptionOff = QStringLiteral("关");
+         },
+         {QStringLiteral("this.toggleswitch1__capon=\"开\";"), QStringLiteral("this.toggleswitch1__capoff=\"关\";")}, {}},
+        {"switch captions hidden", [](TForm1* f) { f->ToggleSwitch1->SetShowStateCaption(false); },
+         {QStringLiteral("this.toggleswitch1__capon=\"\";")}, {}},
+        {"switch colours", [](TForm1* f) {
+             f->ToggleSwitch1->SetThumbColor(clGreen);
+             f->ToggleSwitch1->SetFrameColor(clNone);
+         },
+         {QStringLiteral("this.toggleswitch1__oncol=\"#008000\";")}, {QStringLiteral("toggleswitch1__offcol")}},
+        {"speed button pressed in code releases its group", [](TForm1* f) { f->SpeedRight->SetDown(true); },
+         {QStringLiteral("this.speedright__down=true;"), QStringLiteral("this.speedleft__down=false;")}, {}},
+        {"a button without group never stays down", [](TForm1* f) { f->SpeedPlain->SetDown(true); }, {},
+         {QStringLiteral("speedplain__down")}},
+        {"bit button kind", [](TForm1* f) { f->BitBtnOK->SetKind(bkNo); },
+         {QStringLiteral("this.bitbtnok__cap=\"No\";"), QStringLiteral("this.bitbtnok__icon=\"el-icon-circle-close\";")}, {}},
+        {"bit button caption of its own, ampersands as shown",
+         [](TForm1* f) { f->BitBtnOK->SetCaption(QStringLiteral("&Save && close")); },
+         {QStringLiteral("this.bitbtnok__cap=\"Save & close\";")}, {QStringLiteral("bitbtnok__icon")}},
+        {"circle in the middle of the box", [](TForm1* f) { f->Shape1->SetShape(stCircle); },
+         {QStringLiteral("left:20px;top:0px;width:40px;height:40px;border-radius:50%;")}, {}},
+        {"round rectangle", [](TForm1* f) { f->Shape1->SetShape(stRoundRect); },
+         {QStringLiteral("width:100%;height:100%;border-radius:10px;")}, {}},
+        {"brush and pen",
+         [](TForm1* f) {
+             f->Shape1->Brush().Color = clRed;
+             f->Shape1->Pen().Color = clBlue;
+             f->Shape1->Pen().Width = 3;
+             f->Shape1->Pen().Style = psDot;
+         },
+         {QStringLiteral("background:#FF0000;border:3px dotted #0000FF;")}, {}},
+        {"clear brush and pen",
+         [](TForm1* f) {
+             f->Shape1->Brush().Style = bsClear;
+             f->Shape1->Pen().Style = psClear;
+         },
+         {QStringLiteral("background:transparent;border:none;")}, {}},
+        {"hatched brush", [](TForm1* f) { f->Shape1->Brush().Style = bsCross; },
+         {QStringLiteral("repeating-linear-gradient(0deg,#FFFFFF 0 1px,transparent 1px 8px),"
+                         "repeating-linear-gradient(90deg,")},
+         {}},
+        {"card caption", [](TForm1* f) { f->CardPanel->SetCaption(QStringLiteral("卡片")); },
+         {QStringLiteral("this.cardpanel__cap=\"卡片\";")}, {}},
+        {"card without header", [](TForm1* f) { f->CardPanel->SetShowCaption(false); },
+         {QStringLiteral("this.cardpanel__cap=\"\";")}, {}},
     });
 }
