@@ -14,3 +14,15 @@ void TTimer::Timer()
   if (FEnabled && OnTimer)
     OnTimer(this);
 }
+
+TRadioGroup::TRadioGroup(TComponent* AOwner) : TGroupBox(AOwner) {}
+TRadioGroup::~TRadioGroup() = default;
+
+void TRadioGroup::SetItems(const QStringList& v)
+{
+  FItems = v;
+  SetItemIndex(FItemIndex);
+}
+
+TShape::TShape(TComponent* AOwner) : TGraphicControl(AOwner) {}
+TShape::~TShape() = default;

@@ -1,7 +1,10 @@
-// Panels, images and timers.
+// Panels, images, timers, radio groups and shapes.
 #pragma once
 
 #include "vnControls.h"
+#include "vnStdCtrls.h"
+
+#include <QStringList>
 
 class VORNA_VCL_EXPORT TPanel : public TWinControl
 {
@@ -105,4 +108,60 @@ public:
 private:
   bool FEnabled = true;
   int FInterval = 1000;
+};
+
+// A group box of radio buttons, one per line of Items, laid out in Columns. ItemIndex is -1 when
+// none is checked; setting it (out of range gives -1) fires nothing: a renderer calls Click()
+// after a person picked an item, as TListBox does.
+class VORNA_VCL_EXPORT TRadioGroup : public TGroupBox
+{
+  Q_OBJECT
+  Q_PROPERTY(QStringList Items READ Items WRITE SetItems)
+  Q_PROPERTY(int ItemIndex READ ItemIndex WRITE SetItemIndex)
+  Q_PROPERTY(int Columns READ Columns WRITE SetColumns)
+
+public:
+  explicit TRadioGroup(TComponent* AOwner = nullptr);
+  ~TRadioGroup() override;
+
+  QStringList& Items() { return FItems; }
+  const QStringList& Items() const { return FItems; }
+  void SetItems(const QStringList& v);  // keeps ItemIndex when it still names an item
+  int ItemIndex() const { return FItemIndex; }
+  void SetItemIndex(int v) { FItemIndex = v >= 0 && v < FItems.size() ? v : -1; }
+  int Columns() const { return FColumns; }
+  void SetColumns(int v) { FColumns = qBound(1, v, 16); }
+
+private:
+  QStringList FItems;
+  int FItemIndex = -1;
+  int FColumns = 1;
+};
+
+// A figure drawn with Brush (fill) and Pen (outline). Square and circle figures take the shorter
+// side of the control and sit in its middle.
+class VORNA_VCL_EXPORT TShape : public TGraphicControl
+{
+  Q_OBJECT
+  Q_PROPERTY(Vcl::TShapeType Shape READ Shape WRITE SetShape)
+  Q_PROPERTY(TBrush Brush READ Brush WRITE SetBrush)
+  Q_PROPERTY(TPen Pen READ Pen WRITE SetPen)
+
+public:
+  explicit TShape(TComponent* AOwner = nullptr);
+  ~TShape() override;
+
+  TShapeType Shape() const { return FShape; }
+  void SetShape(TShapeType v) { FShape = v; }
+  TBrush& Brush() { return FBrush; }
+  const TBrush& Brush() const { return FBrush; }
+  void SetBrush(const TBrush& v) { FBrush = v; }
+  TPen& Pen() { return FPen; }
+  const TPen& Pen() const { return FPen; }
+  void SetPen(const TPen& v) { FPen = v; }
+
+private:
+  TShapeType FShape = stRectangle;
+  TBrush FBrush;
+  TPen FPen;
 };

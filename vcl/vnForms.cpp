@@ -193,3 +193,6 @@ TScreen* Screen()
   static TScreen* screen = new TScreen;  // lives as long as the process
   return screen;
 }
+
+TScrollBox::TScrollBox(TComponent* AOwner) : TWinControl(AOwner) {}
+TScrollBox::~TScrollBox() = default;

@@ -249,3 +249,35 @@ private:
 // for the life of the process (they are never destroyed).
 VORNA_VCL_EXPORT TApplication* Application();
 VORNA_VCL_EXPORT TScreen* Screen();
+
+// A container whose children may reach past its edges: the browser scrolls them (AutoScroll and
+// the scroll bars' Visible decide on which axes). BorderStyle bsSingle draws a frame, bsNone none.
+class VORNA_VCL_EXPORT TScrollBox : public TWinControl
+{
+  Q_OBJECT
+  Q_PROPERTY(bool AutoScroll READ AutoScroll WRITE SetAutoScroll)
+  Q_PROPERTY(Vcl::TFormBorderStyle BorderStyle READ BorderStyle WRITE SetBorderStyle)
+  Q_PROPERTY(TControlScrollBar VertScrollBar READ VertScrollBar WRITE SetVertScrollBar)
+  Q_PROPERTY(TControlScrollBar HorzScrollBar READ HorzScrollBar WRITE SetHorzScrollBar)
+
+public:
+  explicit TScrollBox(TComponent* AOwner = nullptr);
+  ~TScrollBox() override;
+
+  bool AutoScroll() const { return FAutoScroll; }
+  void SetAutoScroll(bool v) { FAutoScroll = v; }
+  TFormBorderStyle BorderStyle() const { return FBorderStyle; }
+  void SetBorderStyle(TFormBorderStyle v) { FBorderStyle = v; }
+  TControlScrollBar& VertScrollBar() { return FVertScrollBar; }
+  const TControlScrollBar& VertScrollBar() const { return FVertScrollBar; }
+  void SetVertScrollBar(const TControlScrollBar& v) { FVertScrollBar = v; }
+  TControlScrollBar& HorzScrollBar() { return FHorzScrollBar; }
+  const TControlScrollBar& HorzScrollBar() const { return FHorzScrollBar; }
+  void SetHorzScrollBar(const TControlScrollBar& v) { FHorzScrollBar = v; }
+
+private:
+  bool FAutoScroll = true;
+  TFormBorderStyle FBorderStyle = bsSingle;
+  TControlScrollBar FVertScrollBar;
+  TControlScrollBar FHorzScrollBar;
+};

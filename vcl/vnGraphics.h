@@ -84,3 +84,35 @@ public:
   }
   bool operator!=(const TFont& o) const { return !(*this == o); }
 };
+
+// The fill of a shape: Color under Style (bsClear: no fill). Published like TFont.
+class VORNA_VCL_EXPORT TBrush
+{
+  Q_GADGET
+  Q_PROPERTY(int Color MEMBER Color)
+  Q_PROPERTY(Vcl::TBrushStyle Style MEMBER Style)
+
+public:
+  TColor Color = clWhite;
+  TBrushStyle Style = bsSolid;
+
+  bool operator==(const TBrush& o) const { return Color == o.Color && Style == o.Style; }
+  bool operator!=(const TBrush& o) const { return !(*this == o); }
+};
+
+// The outline of a shape: Color, Width in pixels and Style (psClear: no outline).
+class VORNA_VCL_EXPORT TPen
+{
+  Q_GADGET
+  Q_PROPERTY(int Color MEMBER Color)
+  Q_PROPERTY(int Width MEMBER Width)
+  Q_PROPERTY(Vcl::TPenStyle Style MEMBER Style)
+
+public:
+  TColor Color = clBlack;
+  int Width = 1;
+  TPenStyle Style = psSolid;
+
+  bool operator==(const TPen& o) const { return Color == o.Color && Width == o.Width && Style == o.Style; }
+  bool operator!=(const TPen& o) const { return !(*this == o); }
+};

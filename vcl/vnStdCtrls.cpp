@@ -257,3 +257,8 @@ void TListBox::ClearSelection()
   FSelected.clear();
   FItemIndex = -1;
 }
+
+// --- TGroupBox ---
+
+TGroupBox::TGroupBox(TComponent* AOwner) : TWinControl(AOwner) {}
+TGroupBox::~TGroupBox() = default;

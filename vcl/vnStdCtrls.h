@@ -307,3 +307,13 @@ private:
   int FItemHeight = 16;
   QSet<int> FSelected;  // MultiSelect only
 };
+
+// A framed box with a title (Caption) that holds other controls.
+class VORNA_VCL_EXPORT TGroupBox : public TWinControl
+{
+  Q_OBJECT
+
+public:
+  explicit TGroupBox(TComponent* AOwner = nullptr);
+  ~TGroupBox() override;
+};

@@ -5,6 +5,7 @@
 //   Button1->SetBounds(8, 8, 75, 25);
 #pragma once
 
+#include "vnButtons.h"
 #include "vnClasses.h"
 #include "vnComCtrls.h"
 #include "vnControls.h"
@@ -14,8 +15,10 @@
 #include "vnGrids.h"
 #include "vnHandles.h"
 #include "vnMenus.h"
+#include "vnSpin.h"
 #include "vnStdCtrls.h"
 #include "vnVclTypes.h"
+#include "vnWinXCtrls.h"
 
 #include <type_traits>
 

@@ -101,6 +101,23 @@ Q_ENUM_NS(TShiftStateItem)
 enum TFontStyle { fsBold, fsItalic, fsUnderline, fsStrikeOut };
 Q_ENUM_NS(TFontStyle)
 
+// TShape: the figure, and the fill and outline styles of its brush and pen.
+enum TShapeType { stRectangle, stSquare, stRoundRect, stRoundSquare, stEllipse, stCircle };
+Q_ENUM_NS(TShapeType)
+
+enum TBrushStyle { bsSolid, bsClear, bsHorizontal, bsVertical, bsFDiagonal, bsBDiagonal, bsCross, bsDiagCross };
+Q_ENUM_NS(TBrushStyle)
+
+enum TPenStyle { psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear, psInsideFrame };
+Q_ENUM_NS(TPenStyle)
+
+// TBitBtn: a kind gives the button its icon, default caption and modal result.
+enum TBitBtnKind { bkCustom, bkOK, bkCancel, bkHelp, bkYes, bkNo, bkClose, bkAbort, bkRetry, bkIgnore, bkAll };
+Q_ENUM_NS(TBitBtnKind)
+
+enum TToggleSwitchState { tssOff, tssOn };
+Q_ENUM_NS(TToggleSwitchState)
+
 }  // namespace Vcl
 
 using Vcl::TAlign;
@@ -156,6 +173,20 @@ using Vcl::ssMiddle; using Vcl::ssDouble; using Vcl::ssTouch; using Vcl::ssPen; 
 using Vcl::TFontStyle;
 using Vcl::fsBold; using Vcl::fsItalic; using Vcl::fsUnderline; using Vcl::fsStrikeOut;
 
+using Vcl::TShapeType;
+using Vcl::stRectangle; using Vcl::stSquare; using Vcl::stRoundRect; using Vcl::stRoundSquare;
+using Vcl::stEllipse; using Vcl::stCircle;
+using Vcl::TBrushStyle;
+using Vcl::bsSolid; using Vcl::bsClear; using Vcl::bsHorizontal; using Vcl::bsVertical;
+using Vcl::bsFDiagonal; using Vcl::bsBDiagonal; using Vcl::bsCross; using Vcl::bsDiagCross;
+using Vcl::TPenStyle;
+using Vcl::psSolid; using Vcl::psDash; using Vcl::psDot; using Vcl::psDashDot; using Vcl::psDashDotDot;
+using Vcl::psClear; using Vcl::psInsideFrame;
+using Vcl::TBitBtnKind;
+using Vcl::bkCustom; using Vcl::bkOK; using Vcl::bkCancel; using Vcl::bkHelp; using Vcl::bkYes; using Vcl::bkNo;
+using Vcl::bkClose; using Vcl::bkAbort; using Vcl::bkRetry; using Vcl::bkIgnore; using Vcl::bkAll;
+using Vcl::TToggleSwitchState;
+using Vcl::tssOff; using Vcl::tssOn;
 // A small set of enumeration members stored as bits (member n = bit n), written the way
 // desktop code writes sets: `TShiftState() << ssShift << ssCtrl`, `Shift.Contains(ssAlt)`.
 template <typename E>

@@ -138,6 +138,7 @@ public:
             EditedCell = QStringLiteral("%1,%2=%3").arg(ACol).arg(ARow).arg(AValue);
         };
         StringGrid1->OnTopLeftChanged = [this](TObject*) { count("StringGrid1.OnTopLeftChanged"); };
+        createInputControls();
     }
 
     int Count(const char* AHandler) const { return FCounts.value(QString::fromLatin1(AHandler)); }
@@ -191,4 +192,84 @@ private:
     }
 
     QMap<QString, int> FCounts;
+
+public:
+    // The input, button and layout controls: a group box and a scroll box with a child each, a
+    // radio group, a card panel with a child.
+    TGroupBox* GroupBox1;
+    TLabel* GroupLabel;
+    TRadioGroup* RadioGroup1;
+    TScrollBox* ScrollBox1;
+    TLabel* ScrollLabel;
+    TSpinEdit* SpinEdit1;
+    TToggleSwitch* ToggleSwitch1;
+    TSpeedButton* SpeedBold;    // group 1 with SpeedItalic, AllowAllUp
+    TSpeedButton* SpeedItalic;
+    TSpeedButton* SpeedLeft;    // group 2 with SpeedRight, one always down
+    TSpeedButton* SpeedRight;
+    TSpeedButton* SpeedPlain;   // no group
+    TBitBtn* BitBtnOK;
+    TShape* Shape1;
+    TPanel* CardPanel;
+    TLabel* CardLabel;
+
+private:
+    void createInputControls()
+    {
+        GroupBox1 = vnCreate<TGroupBox>(this, this, QStringLiteral("GroupBox1"));
+        GroupBox1->SetBounds(8, 300, 200, 100);
+        GroupBox1->SetCaption(QStringLiteral("Options"));
+        GroupLabel = vnCreate<TLabel>(this, GroupBox1, QStringLiteral("GroupLabel"));
+        GroupLabel->SetBounds(10, 20, 100, 20);
+        RadioGroup1 = vnCreate<TRadioGroup>(this, this, QStringLiteral("RadioGroup1"));
+        RadioGroup1->SetBounds(220, 300, 200, 100);
+        RadioGroup1->SetCaption(QStringLiteral("Size"));
+        RadioGroup1->Items() << QStringLiteral("Small") << QStringLiteral("Medium") << QStringLiteral("Large");
+        RadioGroup1->SetItemIndex(0);
+        RadioGroup1->OnClick = [this](TObject*) { count("RadioGroup1.OnClick"); };
+        ScrollBox1 = vnCreate<TScrollBox>(this, this, QStringLiteral("ScrollBox1"));
+        ScrollBox1->SetBounds(430, 300, 150, 100);
+        ScrollLabel = vnCreate<TLabel>(this, ScrollBox1, QStringLiteral("ScrollLabel"));
+        ScrollLabel->SetBounds(10, 400, 100, 20);  // below the box's bottom edge: scrolled to
+        SpinEdit1 = vnCreate<TSpinEdit>(this, this, QStringLiteral("SpinEdit1"));
+        SpinEdit1->SetBounds(8, 410, 120, 28);
+        SpinEdit1->SetMinValue(0);
+        SpinEdit1->SetMaxValue(10);
+        SpinEdit1->SetValue(5);
+        SpinEdit1->SetIncrement(2);
+        SpinEdit1->OnChange = [this](TObject*) { count("SpinEdit1.OnChange"); };
+        ToggleSwitch1 = vnCreate<TToggleSwitch>(this, this, QStringLiteral("ToggleSwitch1"));
+        ToggleSwitch1->SetBounds(140, 410, 120, 28);
+        ToggleSwitch1->OnClick = [this](TObject*) { count("ToggleSwitch1.OnClick"); };
+        SpeedBold = speedButton(QStringLiteral("SpeedBold"), 1);
+        SpeedItalic = speedButton(QStringLiteral("SpeedItalic"), 1);
+        SpeedBold->SetAllowAllUp(true);
+        SpeedLeft = speedButton(QStringLiteral("SpeedLeft"), 2);
+        SpeedRight = speedButton(QStringLiteral("SpeedRight"), 2);
+        SpeedLeft->SetDown(true);
+        SpeedPlain = speedButton(QStringLiteral("SpeedPlain"), 0);
+        BitBtnOK = vnCreate<TBitBtn>(this, this, QStringLiteral("BitBtnOK"));
+        BitBtnOK->SetBounds(8, 450, 90, 28);
+        BitBtnOK->SetKind(bkOK);
+        BitBtnOK->OnClick = [this](TObject*) { count("BitBtnOK.OnClick"); };
+        Shape1 = vnCreate<TShape>(this, this, QStringLiteral("Shape1"));
+        Shape1->SetBounds(110, 450, 80, 40);
+        CardPanel = vnCreate<TPanel>(this, this, QStringLiteral("CardPanel"));
+        CardPanel->SetBounds(200, 450, 200, 120);
+        CardPanel->SetHelpKeyword(QStringLiteral("card"));
+        CardPanel->SetCaption(QStringLiteral("Card"));
+        CardLabel = vnCreate<TLabel>(this, CardPanel, QStringLiteral("CardLabel"));
+        CardLabel->SetBounds(10, 10, 100, 20);
+    }
+
+    TSpeedButton* speedButton(const QString& AName, int AGroupIndex)
+    {
+        auto* button = vnCreate<TSpeedButton>(this, this, AName);
+        button->SetBounds(8 + 30 * (ControlCount() % 20), 490, 28, 28);
+        button->SetCaption(AName.mid(5, 1));
+        button->SetGroupIndex(AGroupIndex);
+        const QString key = AName + QLatin1String(".OnClick");
+        button->OnClick = [this, key](TObject*) { ++FCounts[key]; };
+        return button;
+    }
 };

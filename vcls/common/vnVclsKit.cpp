@@ -168,3 +168,12 @@ QString vnBaseStyleLine()
         ".vnctl .el-input__inner,.vnctl .el-textarea__inner{font:inherit;color:inherit;"
         "background-color:transparent;}</style>");
 }
+
+QString vnGroupFrameStyleLine()
+{
+    return QStringLiteral(
+        "<style>.vngroupframe{position:absolute;left:0;top:0;right:0;bottom:0;margin:0;padding:0;"
+        "border:1px solid #dcdfe6;border-radius:4px;pointer-events:none;min-width:0;}"
+        ".vngroupframe>legend{margin-left:6px;padding:0 4px;line-height:16px;white-space:pre;font:inherit;"
+        "color:inherit;}</style>");
+}

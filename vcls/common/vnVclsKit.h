@@ -110,6 +110,9 @@ QString vnCommonAttrs(const TControl* AControl, const QString& AClass);
 TVNState vnControlState(const TControl* AControl, const TVNStyleOptions& AOptions = {});
 // The base style line every module adds to the page (added once per page).
 QString vnBaseStyleLine();
+// The style line of the framed box with a caption in its top edge that group boxes draw behind
+// their children: <fieldset class="vngroupframe"><legend>caption</legend></fieldset>.
+QString vnGroupFrameStyleLine();
 
 // --- events ---
 struct TVNEventMessage
