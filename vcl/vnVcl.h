@@ -16,6 +16,12 @@
 #include "vnMenus.h"
 #include "vnStdCtrls.h"
 #include "vnVclTypes.h"
+#include "vnStatusBar.h"
+#include "vnSplitter.h"
+#include "vnCheckLst.h"
+#include "vnCalendar.h"
+#include "vnTreeView.h"
+#include "vnListView.h"
 
 #include <type_traits>
 
