@@ -2,6 +2,7 @@
 
 TMonthCalendar::TMonthCalendar(TComponent* AOwner) : TWinControl(AOwner), FDate(QDate::currentDate())
 {
+  SetColor(clWindow);
   SetWidth(225);
   SetHeight(160);
   SetTabStop(true);

@@ -8,7 +8,8 @@
 //   template <class TWriter> void describe(const TClass*, TWriter&);   // the state entries
 //   void applyEvent(TClass* AControl, const TVNEventMessage& AMessage);
 //
-// and then writes VN_RENDERER_EXPORTS(TClass) once. Data, statements and the fast exports all come
+// and then writes VN_RENDERER_EXPORTS(TClass) once. The page's vnevent takes the value as a script
+// expression: methods that post a value they computed pass JSON.stringify(value). Data, statements and the fast exports all come
 // from describe, so they agree byte for byte.
 #pragma once
 

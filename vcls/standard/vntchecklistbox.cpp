@@ -69,10 +69,10 @@ QStringList methodsLines(TCheckListBox* ABox)
     const QString t = QLatin1String("this.") + n;
     const QString handle = vnEventHandle(ABox);
     return {n + QLatin1String("__pick(index, e, what) {if (!") + t + QLatin1String("__ena) {return;}") + t
-                + QLatin1String("__idx = index;this.vnevent(e,'") + n + QLatin1String("',String(index),what || 'onclick',")
+                + QLatin1String("__idx = index;this.vnevent(e,'") + n + QLatin1String("',JSON.stringify(String(index)),what || 'onclick',")
                 + handle + QLatin1String(");},"),
             n + QLatin1String("__check(index, on) {") + t + QLatin1String("__idx = index;this.vnevent(null,'") + n
-                + QLatin1String("',index + ',' + (on ? 1 : 0),'onclickcheck',") + handle + QLatin1String(");},")};
+                + QLatin1String("',JSON.stringify(index + ',' + (on ? 1 : 0)),'onclickcheck',") + handle + QLatin1String(");},")};
 }
 
 QString quoted(const QString& AValue)

@@ -115,14 +115,14 @@ QStringList methodsLines(TListView* AView)
                 + QLatin1String("__r' + i];if (r) {rows.push({i: ") + t + QLatin1String("__top + i, c: r});}}return rows;},"),
             n + QLatin1String("__rowcls(s) {return s.row.i === ") + t + QLatin1String("__idx ? 'vnlistviewsel' : '';},"),
             n + QLatin1String("__click(row) {if (!") + t + QLatin1String("__ena) {return;}") + t + QLatin1String("__idx = row.i;") + post
-                + QLatin1String("String(row.i),'onclick',") + handle + QLatin1String(");},"),
+                + QLatin1String("JSON.stringify(String(row.i)),'onclick',") + handle + QLatin1String(");},"),
             n + QLatin1String("__dblclick(row) {if (!") + t + QLatin1String("__ena) {return;}") + post
-                + QLatin1String("String(row.i),'ondblclick',") + handle + QLatin1String(");},"),
+                + QLatin1String("JSON.stringify(String(row.i)),'ondblclick',") + handle + QLatin1String(");},"),
             n + QLatin1String("__column(col) {let ci = col.$index !== undefined ? col.$index : -1;if (ci < 0) {ci = ") + t
                 + QLatin1String("__cols.findIndex(function (c) {return c.t === col.label;});}if (!") + t
-                + QLatin1String("__ena || ci < 0) {return;}") + post + QLatin1String("String(ci),'oncolumnclick',") + handle
+                + QLatin1String("__ena || ci < 0) {return;}") + post + QLatin1String("JSON.stringify(String(ci)),'oncolumnclick',") + handle
                 + QLatin1String(");},"),
-            n + QLatin1String("__page(p) {") + post + QLatin1String("String((p - 1) * ") + rows + QLatin1String("),'ontop',") + handle
+            n + QLatin1String("__page(p) {") + post + QLatin1String("JSON.stringify(String((p - 1) * ") + rows + QLatin1String(")),'ontop',") + handle
                 + QLatin1String(");},")};
 }
 

@@ -70,7 +70,7 @@ QStringList methodsLines(TMonthCalendar* ACalendar)
             n + QLatin1String("__pick(d) {let p = function (v) {return (v < 10 ? '0' : '') + v;};let day = d.getUTCFullYear() + '-' + "
                               "p(d.getUTCMonth() + 1) + '-' + p(d.getUTCDate());if (!")
                 + t + QLatin1String("__ena || !this.") + n + QLatin1String("__allowed(day)) {return;}") + t
-                + QLatin1String("__val = day;this.vnevent(null,'") + n + QLatin1String("',day,'onchange',") + vnEventHandle(ACalendar)
+                + QLatin1String("__val = day;this.vnevent(null,'") + n + QLatin1String("',JSON.stringify(day),'onchange',") + vnEventHandle(ACalendar)
                 + QLatin1String(");},")};
 }
 

@@ -84,7 +84,7 @@ QStringList methodsLines(TSplitter* ASplitter)
                             "let up = function () {document.removeEventListener('mousemove', move);"
                             "document.removeEventListener('mouseup', up);bar.classList.remove('vnsplitterdrag');"
                             "bar.style.transform = '';if (size !== ")
-            + t + QLatin1String("__size) {me.vnevent(null,'") + n + QLatin1String("',String(size),'onmoved',") + vnEventHandle(ASplitter)
+            + t + QLatin1String("__size) {me.vnevent(null,'") + n + QLatin1String("',JSON.stringify(String(size)),'onmoved',") + vnEventHandle(ASplitter)
             + QLatin1String(");}};bar.classList.add('vnsplitterdrag');document.addEventListener('mousemove', move);"
                             "document.addEventListener('mouseup', up);},")};
 }

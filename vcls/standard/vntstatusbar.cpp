@@ -17,7 +17,9 @@ template <class TWriter>
 void describe(const TStatusBar* ABar, TWriter& AOut)
 {
     TVNStyleOptions options;
-    options.Extra = "display:flex;border-top:1px solid #dcdfe6;";
+    // Above its siblings: controls aligned to a side reach the parent's bottom edge on the page,
+    // where on the desktop they would end at the bar.
+    options.Extra = "display:flex;border-top:1px solid #dcdfe6;z-index:4;";
     AOut.Control(ABar, options);
     AOut.Bool("simple", ABar->SimplePanel());
     AOut.Text("st", ABar->SimpleText());

@@ -123,9 +123,9 @@ QStringList methodsLines(TTreeView* ATree)
     const QString t = QLatin1String("this.") + n;
     const QString handle = vnEventHandle(ATree);
     return {n + QLatin1String("__click(data) {if (data.x || !") + t + QLatin1String("__ena) {return;}this.vnevent(null,'") + n
-                + QLatin1String("',String(data.id),'onchange',") + handle + QLatin1String(");},"),
+                + QLatin1String("',JSON.stringify(String(data.id)),'onchange',") + handle + QLatin1String(");},"),
             n + QLatin1String("__toggle(data, what) {if (data.x || !") + t + QLatin1String("__ena) {return;}this.vnevent(null,'") + n
-                + QLatin1String("',String(data.id),what,") + handle + QLatin1String(");},")};
+                + QLatin1String("',JSON.stringify(String(data.id)),what,") + handle + QLatin1String(");},")};
 }
 
 void applyEvent(TTreeView* ATree, const TVNEventMessage& AMessage)
