@@ -19,6 +19,12 @@
 #include "vnStdCtrls.h"
 #include "vnVclTypes.h"
 #include "vnWinXCtrls.h"
+#include "vnStatusBar.h"
+#include "vnSplitter.h"
+#include "vnCheckLst.h"
+#include "vnCalendar.h"
+#include "vnTreeView.h"
+#include "vnListView.h"
 
 #include <type_traits>
 

@@ -2,6 +2,7 @@
 // sub-form embedded in one of its panels. Handlers count how often they ran.
 #pragma once
 
+#include "vclsListControls.h"
 #include "vnVcl.h"
 
 #include <QMap>
@@ -180,6 +181,7 @@ public:
     TStringGrid* StringGrid1;
     bool KeepCell = false;  // OnSelectCell refuses every cell
     QString EditedCell;     // what OnSetEditText saw
+    TVclsListControls Lists{this};
 
 private:
     void count(const char* AHandler) { ++FCounts[QString::fromLatin1(AHandler)]; }
