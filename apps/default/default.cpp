@@ -14,7 +14,7 @@ public:
     {
         SetName(QStringLiteral("Form1"));
         SetCaption(QStringLiteral("Vorna Server"));
-        SetBounds(0, 0, 720, 460);
+        SetBounds(0, 0, 720, 490);
         SetColor(clWhite);
         VertScrollBar().Visible = false;
 
@@ -51,13 +51,21 @@ public:
         LabelControls->SetCursor(-21);  // hand
         LabelControls->OnClick = [this](TObject*) { open(QStringLiteral("/controls")); };
 
+        LabelOrders = text(QStringLiteral("LabelOrders"), 32, 304, 640,
+                           QStringLiteral("/orders  -  a list of orders kept in the database: find, add, edit, delete"));
+        LabelOrders->Font().Size = 11;
+        LabelOrders->Font().Color = vnRGB(0x40, 0x9E, 0xFF);
+        LabelOrders->Font().Style << fsUnderline;
+        LabelOrders->SetCursor(-21);  // hand
+        LabelOrders->OnClick = [this](TObject*) { open(QStringLiteral("/orders")); };
+
         ButtonControls = vnCreate<TButton>(this, this, QStringLiteral("ButtonControls"));
-        ButtonControls->SetBounds(32, 316, 180, 34);
+        ButtonControls->SetBounds(32, 346, 180, 34);
         ButtonControls->SetCaption(QStringLiteral("Open the controls demo"));
         ButtonControls->SetDefault(true);
         ButtonControls->OnClick = [this](TObject*) { open(QStringLiteral("/controls")); };
 
-        auto* build = text(QStringLiteral("LabelBuild"), 32, 380, 640,
+        auto* build = text(QStringLiteral("LabelBuild"), 32, 410, 640,
                            QStringLiteral("Put your own application modules into the apps folder and open /<name>."));
         build->Font().Color = clGray;
 
@@ -65,6 +73,7 @@ public:
     }
 
     TLabel* LabelControls;
+    TLabel* LabelOrders;
     TButton* ButtonControls;
 
 private:

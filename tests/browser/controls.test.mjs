@@ -99,6 +99,10 @@ describe('controls demo', () => {
     await page.click('#checkbox1');
     await page.waitForSelector('#panel1', { state: 'hidden', ...answerTimeout });
     assert.equal(await page.evaluate(() => window._this.checkbox1__chk), false);
+    // An answer that changes something else re-renders the page: the panel stays hidden.
+    await page.click('#button1');
+    await waitForText(page, '#labelbutton', 'Button clicked 3 times');
+    assert.ok(!(await page.isVisible('#panel1')), 'the hidden panel came back with a re-render');
     await page.click('#checkbox1');
     await page.waitForSelector('#panel1', { state: 'visible', ...answerTimeout });
   });

@@ -33,9 +33,11 @@ void addBevelStyle(std::string& AStyle, const TPanel* APanel)
     }
 }
 
+// The flex layout itself comes from the class (.vnpanel in vnGetExtra): a display in the bound
+// style would be written back by every re-render of the page and undo v-show on a hidden panel.
 void addCaptionStyle(std::string& AStyle, const TPanel* APanel)
 {
-    AStyle += "display:flex;align-items:center;justify-content:";
+    AStyle += "align-items:center;justify-content:";
     switch (APanel->Alignment()) {
     case taLeftJustify: AStyle += "flex-start;"; break;
     case taRightJustify: AStyle += "flex-end;"; break;
@@ -64,7 +66,7 @@ namespace {
 const TVNKeptLines& keptExtra()
 {
     // The same for every control of the class: built once.
-    static const TVNKeptLines lines(QStringList{vnBaseStyleLine(), QStringLiteral("<style>.vnpanel>.vnpanelcap{white-space:pre;}</style>")});
+    static const TVNKeptLines lines(QStringList{vnBaseStyleLine(), QStringLiteral("<style>.vnpanel{display:flex;}.vnpanel>.vnpanelcap{white-space:pre;}</style>")});
     return lines;
 }
 } // namespace
