@@ -12,6 +12,7 @@ packages=(
   postgresql chromium fonts-noto-cjk
   doxygen  # the API reference of the public headers (target api-docs)
   wrk nginx-light  # bench/static: the load generator and the ceiling it is measured against
+  haproxy  # tests/scale: several servers behind the shipped deploy/haproxy.cfg
 )
 
 missing=()

@@ -4,7 +4,9 @@
 #include "vnDebugLog.h"
 #include "vnGlobals.h"
 #include "http/vnUploadArea.h"
+#include "http/vnHttpForwardedFor.h"
 #include "http/vnHttpLimits.h"
+#include "http/vnSse.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -229,6 +231,8 @@ TConfigResult vnApplyConfig()
     gUploadDir = QLatin1String(kDefaultUploadDir);
     gErrorHtml = vnBuiltinErrorHtml();
     vnUploadForgetUsage();
+    vnForgetTrustedProxies();
+    gSseKeepAliveSec = kDefaultSseKeepAliveSec;
 
     const QString path = vnConfigPath();
     if (!QFileInfo(path).isFile())
@@ -256,6 +260,7 @@ TConfigResult vnApplyConfig()
     applyInt(r, "max_inflight_mb", gSettings.Http.MaxInflightMb, 1, 65536);
     applyInt(r, "max_post_kb", gSettings.Http.MaxPostKb, 1, 1048576);
     applyInt(r, "max_unsent_kb", gSettings.Http.MaxUnsentKb, 64, 2097152);
+    applyInt(r, "sse_keepalive", gSseKeepAliveSec, 0, 86400);
     applyInt(r, "max_instances", gSettings.MaxInstances, 1, INT_MAX);
     applyInt(r, "max_instances_per_client", gSettings.MaxInstancesPerClient, 1, INT_MAX);
     applyInt(r, "max_hint_kb", gSettings.MaxHintKb, 1, 1024 * 1024);
@@ -264,6 +269,7 @@ TConfigResult vnApplyConfig()
     applyInt(r, "snapshot_interval", gSettings.SnapshotInterval, 0, 86400);
     applyInt(r, "snapshot_keep_hours", gSettings.SnapshotKeepHours, 1, 24 * 365);
     applyLogLineMax(r);
+    vnApplyTrustedProxies(gConfig, r.problems);
     applyInt(r, "db_connect_timeout", gSettings.DbConnectTimeout, 1, 600);
     applyInt(r, "db_retry_seconds", gSettings.DbRetrySeconds, 0, 86400);
     applySimple(r);

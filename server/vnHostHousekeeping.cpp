@@ -73,6 +73,7 @@ void TVNHost::HousekeepingTick()
         vnUnloadReleasedModules();
 
         pruneSseClients();
+        vnSseKeepAlive();
 
         if (FStarted)
             SendManagerStatus();

@@ -11,9 +11,12 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <functional>
+
 namespace {
 
 constexpr int kManagerPort = 13027;
+constexpr const char* kLoopbackBroadcast = "127.255.255.255";
 
 // One host per process, so one channel.
 QPointer<TVNManagerChannel> gManagerChannel;
@@ -46,6 +49,26 @@ QStringList allowedSenders()
     return list;
 }
 
+// Where the command receiver listens. Every server of the machine binds the loopback broadcast
+// address with address reuse, so one datagram a manager sends there reaches all of them, while
+// status sent to 127.0.0.1 reaches the manager alone (no server holds that address). Commands
+// from other machines need the wildcard address, chosen when the settings name such machines.
+QHostAddress receiverAddress(bool AOutsideNamed, const std::function<void(const QString&)>& AReport)
+{
+    const QHostAddress automatic = AOutsideNamed ? QHostAddress(QHostAddress::AnyIPv4) : QHostAddress(QString::fromLatin1(kLoopbackBroadcast));
+    const TJson value = vnJsonGet(gConfig, "manager_listen_address");
+    if (value.is_null())
+        return automatic;
+    const QHostAddress chosen(value.is_string() ? vnQ(value.get<std::string>()).trimmed() : QString());
+    if (chosen.protocol() != QAbstractSocket::IPv4Protocol) {
+        AReport(QStringLiteral("Manager channel: \"manager_listen_address\" must be an IPv4 address, not %1; "
+                               "commands are received on %2.")
+                    .arg(vnQ(value.dump()).left(80), automatic.toString()));
+        return automatic;
+    }
+    return chosen;
+}
+
 } // namespace
 
 void TVNHost::OpenManagerChannel()
@@ -61,9 +84,8 @@ void TVNHost::OpenManagerChannel()
         target = QHostAddress(QHostAddress::LocalHost);
     }
     const QStringList allowed = allowedSenders();
-    // Only loopback traffic unless the settings name other machines.
-    const QHostAddress bindAddress =
-        allowed.isEmpty() && target.isLoopback() ? QHostAddress(QHostAddress::LocalHost) : QHostAddress(QHostAddress::AnyIPv4);
+    const QHostAddress bindAddress = receiverAddress(!allowed.isEmpty() || !target.isLoopback(),
+                                                     [this](const QString& AText) { AddDebugMsg(AText); });
 
     QPointer<TVNHost> self(this);
     auto handler = [self, allowed](const QString& AText, const QHostAddress& ASender) {

@@ -1,5 +1,6 @@
 #include "vnHttpConnection.h"
 
+#include "vnHttpForwardedFor.h"
 #include "vnHttpDate.h"
 #include "vnHttpLimits.h"
 #include "vnHttpServer.h"
@@ -206,7 +207,18 @@ QStringList TVNHttpConnection::RequestHeaderLines() const
 
 QString TVNHttpConnection::GetPeerAddr() const
 {
-    return FSocket->PeerAddress();
+    const QString peer = FSocket->PeerAddress();
+    if (!FParser || !vnTrustsProxies())
+        return peer;
+    // Every X-Forwarded-For line counts: a proxy may add its own line after the client's.
+    QString forwarded;
+    const auto range = FParser->get().equal_range(boost::beast::string_view("X-Forwarded-For"));
+    for (auto it = range.first; it != range.second; ++it) {
+        if (!forwarded.isEmpty())
+            forwarded += QLatin1Char(',');
+        forwarded += toQString(it->value());
+    }
+    return vnClientAddress(peer, forwarded);
 }
 
 quint16 TVNHttpConnection::GetPeerPort() const

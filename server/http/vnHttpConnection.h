@@ -36,6 +36,7 @@ public:
     // --- fields kept here by the request handlers ---
     qint64 SseHandle = -1;     // window handle of the event channel this connection carries
     bool IsEventChannel = false; // set when the connection became an event channel
+    qint64 SseLastSendMs = 0;  // when the event channel last sent something (vnSse's clock)
 
     // --- the current request ---
     QString Method() const;           // "GET", "POST", ...
@@ -54,7 +55,7 @@ public:
     QString RequestHeader(const char* name) const; // any header value, empty when missing
     QByteArray RequestHeaderBytes(const char* name) const; // the same as sent
     QStringList RequestHeaderLines() const;        // raw "Name: value" lines
-    QString GetPeerAddr() const;
+    QString GetPeerAddr() const;                   // the client: X-Forwarded-For only from a trusted proxy
     quint16 GetPeerPort() const;
 
     // --- answers ---

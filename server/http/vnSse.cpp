@@ -5,9 +5,11 @@
 
 #include "vnLog.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 
 QList<QPointer<TVNHttpConnection>> gSseClients;
+int gSseKeepAliveSec = kDefaultSseKeepAliveSec;
 
 const QLatin1String kSsePrefix("/vns_sse_start_");
 
@@ -27,6 +29,14 @@ constexpr qint64 kMaxHandle = (qint64(1) << 53) - 1;
 // handle are refused (all unreadable handles count as one, -1).
 constexpr int kMaxChannelsPerHandle = 8;
 QHash<qint64, int> gOpenChannels;
+
+qint64 sseNowMs()
+{
+    static QElapsedTimer clock;
+    if (!clock.isValid())
+        clock.start();
+    return clock.elapsed();
+}
 
 } // namespace
 
@@ -63,6 +73,7 @@ void vnSseStartChannel(TVNHttpConnection* ACnx, THttpGetFlag& AFlags)
     ACnx->ProbeWhenIdle(gSettings.Http.KeepAliveTimeoutSec);
     gSseClients.append(ACnx);
     ACnx->SseHandle = handle;
+    ACnx->SseLastSendMs = sseNowMs();
 }
 
 QByteArray vnSseEvent(const QString& AMsg)
@@ -81,10 +92,30 @@ int vnSsePush(quint64 AHandle, const QString& AMsg)
             sent = cnx->SendRaw(vnSseEvent(AMsg));
         } catch (...) {
         }
+        cnx->SseLastSendMs = sseNowMs();
         vnDebugMsg((sent ? QStringLiteral("[SSE]") : QStringLiteral("[ErrorSSE]")) + AMsg);
         return sent ? 1 : 0;
     }
     return 0;
+}
+
+void vnSseKeepAlive()
+{
+    const qint64 intervalMs = qint64(gSseKeepAliveSec) * 1000;
+    if (intervalMs <= 0)
+        return;
+    const qint64 now = sseNowMs();
+    // A copy: a failed send closes its connection, which leaves gSseClients.
+    const QList<QPointer<TVNHttpConnection>> channels = gSseClients;
+    for (const QPointer<TVNHttpConnection>& cnx : channels) {
+        if (!cnx || !cnx->IsEventChannel || now - cnx->SseLastSendMs < intervalMs)
+            continue;
+        cnx->SseLastSendMs = now;
+        try {
+            cnx->SendRaw(QByteArrayLiteral(":\r\n"));
+        } catch (...) {
+        }
+    }
 }
 
 void vnSseConnectionClosed(TVNHttpConnection* ACnx)

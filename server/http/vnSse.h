@@ -33,5 +33,15 @@ QByteArray vnSseEvent(const QString& AMsg);
 // 0 otherwise; "[SSE]" or "[ErrorSSE]" lines go to the debug log only when a channel was found.
 int vnSsePush(quint64 AHandle, const QString& AMsg);
 
+// "sse_keepalive": seconds an event channel may stay silent before vnSseKeepAlive writes on it;
+// 0: never. vnApplyConfig sets it.
+constexpr int kDefaultSseKeepAliveSec = 25;
+extern int gSseKeepAliveSec;
+
+// Sends a comment line (which pages ignore) on every channel that has been silent for
+// gSseKeepAliveSec seconds, so that a proxy between keeps it open and a vanished peer is noticed.
+// Housekeeping calls it; it walks every channel.
+void vnSseKeepAlive();
+
 // The listener's connection-closed hook: the connection's entries leave the list at once.
 void vnSseConnectionClosed(TVNHttpConnection* ACnx);

@@ -1,7 +1,9 @@
 // config.json applied at window creation: defaults, the legacy migration with its write-back,
 // the upload folder, and files with problems (reported, partly applied, never overwritten).
 #include "MainForm.h"
+#include "http/vnHttpForwardedFor.h"
 #include "http/vnHttpLimits.h"
+#include "http/vnSse.h"
 #include "http/vnHttpServer.h"
 #include "accounts/vnPools.h"
 #include "vnConfig.h"
@@ -158,6 +160,51 @@ TEST_F(Config, HttpBoundsAreReadAndBadOnesKeepTheirDefaults)
     for (const char* key : {"max_connections", "header_timeout", "keepalive_timeout", "max_unsent_kb",
                             "max_post_kb", "max_inflight_mb", "listen_backlog"})
         EXPECT_TRUE(r.problems.join(QLatin1Char('\n')).contains(QLatin1String(key))) << key;
+}
+
+TEST_F(Config, TrustedProxiesDecideWhoseForwardedForCounts)
+{
+    struct Case {
+        const char* trusted;     // the value of "trusted_proxies" in config.json; nullptr: absent
+        bool problem;            // reported at start (then nothing is trusted)
+        const char* peer;
+        const char* forwarded;   // X-Forwarded-For lines joined by ","
+        const char* client;      // the address the engine sees
+    };
+    const Case cases[] = {
+        {nullptr, false, "127.0.0.1", "198.51.100.1", "127.0.0.1"},
+        {"[\"127.0.0.1\"]", false, "127.0.0.1", "198.51.100.1", "198.51.100.1"},
+        {"[\"127.0.0.1\"]", false, "127.0.0.1", "", "127.0.0.1"},
+        {"[\"127.0.0.1\"]", false, "192.0.2.9", "198.51.100.1", "192.0.2.9"},
+        {"[\"127.0.0.1\"]", false, "127.0.0.1", "198.51.100.7, 198.51.100.1", "198.51.100.1"},
+        {"[\"127.0.0.1\"]", false, "127.0.0.1", "198.51.100.1,,  ", "198.51.100.1"},
+        {"[\"127.0.0.1\"]", false, "127.0.0.1", "198.51.100.1, junk", "127.0.0.1"},
+        {"[\"127.0.0.1\"]", false, "127.0.0.1", "::ffff:198.51.100.1", "198.51.100.1"},
+        {"[\"127.0.0.1\"]", false, "::ffff:127.0.0.1", "2001:db8::5", "2001:db8::5"},
+        {"\"127.0.0.1, 10.0.0.0/8\"", false, "127.0.0.1", "198.51.100.2, 10.1.2.3", "198.51.100.2"},
+        {"\"127.0.0.1, 10.0.0.0/8\"", false, "127.0.0.1", "10.9.9.9, 10.1.2.3", "10.9.9.9"},
+        {"[\"127.0.0.1\", \"nonsense\"]", true, "127.0.0.1", "198.51.100.1", "127.0.0.1"},
+        {"[\"127.0.0.1\", 5]", true, "127.0.0.1", "198.51.100.1", "127.0.0.1"},
+        {"true", true, "127.0.0.1", "198.51.100.1", "127.0.0.1"},
+    };
+    for (const Case& c : cases) {
+        const QByteArray content = c.trusted ? QByteArray("{\"port\": 8093, \"trusted_proxies\": ") + c.trusted + "}"
+                                             : QByteArray("{\"port\": 8093}");
+        const TConfigResult r = Apply(content);
+        EXPECT_EQ(r.problems.join(QLatin1Char('\n')).contains(QLatin1String("trusted_proxies")), c.problem) << content.constData();
+        EXPECT_EQ(vnClientAddress(QString::fromLatin1(c.peer), QString::fromLatin1(c.forwarded)),
+                  QString::fromLatin1(c.client))
+            << content.constData() << " " << c.peer << " " << c.forwarded;
+    }
+}
+
+TEST_F(Config, EventChannelKeepAlive)
+{
+    Apply(R"({"port": 8094, "sse_keepalive": 0})");
+    EXPECT_EQ(gSseKeepAliveSec, 0);
+    const TConfigResult r = Apply(R"({"port": 8094, "sse_keepalive": -5})");
+    EXPECT_EQ(gSseKeepAliveSec, kDefaultSseKeepAliveSec);
+    EXPECT_TRUE(r.problems.join(QLatin1Char('\n')).contains(QLatin1String("sse_keepalive")));
 }
 
 TEST_F(Config, LimitsOfTheLogAndTheDatabaseConnectionsAreApplied)
