@@ -96,6 +96,18 @@ void vnDropOldSnapshots(int AHours)
     query.exec();
 }
 
+TVNSnapshotBatch::TVNSnapshotBatch()
+{
+    QSqlDatabase db = store();
+    FOpen = db.isOpen() && db.transaction();
+}
+
+TVNSnapshotBatch::~TVNSnapshotBatch()
+{
+    if (FOpen && !QSqlDatabase::database(kConnection, false).commit())
+        vnDebugMsg(QStringLiteral(" -> snapshot store: a batch of writes was not committed"));
+}
+
 void vnCloseSnapshotStore()
 {
     if (!QSqlDatabase::contains(kConnection))

@@ -18,5 +18,18 @@ bool vnStoreSnapshot(qint64 AHandle, const QString& AApp, const TJson& AState);
 std::optional<TJson> vnTakeSnapshot(qint64 AHandle, const QString& AApp);
 // Drops the snapshots older than the given hours.
 void vnDropOldSnapshots(int AHours);
+// Many writes as one transaction of the store: the batch begins when made and commits when it goes.
+class TVNSnapshotBatch
+{
+public:
+    TVNSnapshotBatch();
+    ~TVNSnapshotBatch();
+    TVNSnapshotBatch(const TVNSnapshotBatch&) = delete;
+    TVNSnapshotBatch& operator=(const TVNSnapshotBatch&) = delete;
+
+private:
+    bool FOpen = false;
+};
+
 // Closes the store (tests; the server's end).
 void vnCloseSnapshotStore();

@@ -24,7 +24,8 @@ QHash<const QObject*, QString>& apps()
     return all;
 }
 
-// Handles answered since the last write (interval 0).
+// Handles answered since the last write: the interval writes only these, so a quiet instance
+// costs nothing (a walk over thousands of them would hold up every page for its duration).
 QSet<qint64>& pending()
 {
     static QSet<qint64> handles;
@@ -51,6 +52,9 @@ void write(TCustomForm* AForm)
 void writePending()
 {
     const QSet<qint64> handles = std::exchange(pending(), {});
+    if (handles.isEmpty())
+        return;
+    const TVNSnapshotBatch batch;
     for (const qint64 handle : handles) {
         if (TVNLiveInstance instance = TVNLiveInstance::FindByHandle(handle))
             write(instance.Form());
@@ -68,7 +72,10 @@ void vnSnapshotsStart()
         return;
     timer = new QTimer();
     timer->setInterval(gSettings.SnapshotInterval * 1000);
-    QObject::connect(timer, &QTimer::timeout, [] { vnSnapshotWriteAll(); });
+    QObject::connect(timer, &QTimer::timeout, [] {
+        writePending();
+        vnDropOldSnapshots(gSettings.SnapshotKeepHours);
+    });
     timer->start();
 }
 
@@ -82,11 +89,11 @@ void vnSnapshotTrack(TCustomForm* AForm, const QString& AApp)
 
 void vnSnapshotAnswered(TCustomForm* AForm)
 {
-    if (gSettings.SnapshotInterval != 0 || !wanted(AForm))
+    if (!wanted(AForm))
         return;
     const bool first = pending().isEmpty();
     pending().insert(AForm->Handle());
-    if (first)
+    if (first && gSettings.SnapshotInterval == 0)
         QTimer::singleShot(0, [] { writePending(); });
 }
 
@@ -95,6 +102,7 @@ void vnSnapshotWriteAll()
     if (gSettings.Snapshots == 0)
         return;
     pending().clear();
+    const TVNSnapshotBatch batch;
     QList<QPointer<TCustomForm>> forms;
     for (auto it = apps().cbegin(); it != apps().cend(); ++it)
         forms.append(qobject_cast<TCustomForm*>(const_cast<QObject*>(it.key())));

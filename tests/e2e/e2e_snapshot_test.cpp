@@ -174,3 +174,20 @@ TEST(E2ESnapshots, CapturedStateLeavesOutSecretsAndEngineMarks)
     vnRestoreFormState(&target, TJson::array());
     vnRestoreFormState(&target, TJson::object({{"components", "x"}, {"form", 1}}));
 }
+
+// At an interval, only the instances that answered an event since the last write are written.
+TEST(E2ESnapshots, IntervalWritesOnlyTheInstancesThatAnswered)
+{
+    TSnapshotWorld world(R"({"snapshot_interval": 1})");
+    TE2EServer server(world.Folder.Path());
+    ASSERT_TRUE(server.Start()) << server.Log().toStdString();
+    const long long busy = clientIdOf(server.Get("/myapp").Body);
+    const long long quiet = clientIdOf(server.Get("/myapp").Body);
+    ASSERT_GT(busy, 0);
+    ASSERT_GT(quiet, 0);
+    server.Post("/vorna/post", event(busy, "Button1", "onclick"));
+    for (int i = 0; i < 100 && storedState(world.Folder.Path(), busy).empty(); ++i)
+        QThread::msleep(50);
+    EXPECT_NE(storedState(world.Folder.Path(), busy).find("Clicked1"), std::string::npos);
+    EXPECT_TRUE(storedState(world.Folder.Path(), quiet).empty());
+}
