@@ -58,7 +58,6 @@ public:
     TPanel* PanelSplit;
     TPanel* PanelLeft;
     TSplitter* Splitter1;
-    TPanel* PanelRight;
     TPanel* PanelCard;
     TButton* ButtonCard;
     TGroupBox* GroupBoxContact;

@@ -106,23 +106,22 @@ void TForm1::buildLayoutTab()
 {
     TTabSheet* tab = addTab(QStringLiteral("TabLayout"), QStringLiteral("Layout"));
 
+    // A side panel and the bar that resizes it. (An alClient neighbour would fill the whole
+    // parent on the page and cover the side panel, so the rest stays the container's own.)
     PanelSplit = vnCreate<TPanel>(this, tab, QStringLiteral("PanelSplit"));
     PanelSplit->SetBounds(16, 16, 440, 200);
+    PanelSplit->SetColor(clWhite);
     PanelSplit->SetCaption(QString());
     PanelLeft = vnCreate<TPanel>(this, PanelSplit, QStringLiteral("PanelLeft"));
     PanelLeft->SetAlign(alLeft);
     PanelLeft->SetWidth(150);
     PanelLeft->SetColor(vnRGB(0xD9, 0xEC, 0xFF));
-    PanelLeft->SetCaption(QStringLiteral("Side panel"));
+    PanelLeft->SetCaption(QStringLiteral("Drag the bar"));
     Splitter1 = vnCreate<TSplitter>(this, PanelSplit, QStringLiteral("Splitter1"));
     Splitter1->SetAlign(alLeft);
     Splitter1->SetWidth(6);
     Splitter1->SetMinSize(60);
     Splitter1->OnMoved = [this](TObject*) { Report(QStringLiteral("Side panel: %1 px").arg(PanelLeft->Width())); };
-    PanelRight = vnCreate<TPanel>(this, PanelSplit, QStringLiteral("PanelRight"));
-    PanelRight->SetAlign(alClient);
-    PanelRight->SetColor(clWhite);
-    PanelRight->SetCaption(QStringLiteral("Drag the bar to resize"));
 
     PanelCard = vnCreate<TPanel>(this, tab, QStringLiteral("PanelCard"));
     PanelCard->SetBounds(480, 16, 300, 150);

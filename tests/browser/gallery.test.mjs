@@ -77,7 +77,7 @@ const tabs = [
   },
   {
     shot: 'layout', caption: 'Layout',
-    ids: ['panelsplit', 'panelleft', 'splitter1', 'panelright', 'panelcard', 'groupboxcontact', 'scrollboxrows', 'shape1',
+    ids: ['panelsplit', 'panelleft', 'splitter1', 'panelcard', 'groupboxcontact', 'scrollboxrows', 'shape1',
           'image1', 'statusbar1'],
     async use(page) {
       await page.click('#buttonshape');
