@@ -80,6 +80,15 @@ const tabs = [
     ids: ['panelsplit', 'panelleft', 'splitter1', 'panelcard', 'groupboxcontact', 'scrollboxrows', 'shape1',
           'image1', 'statusbar1'],
     async use(page) {
+      // The bar inside the container panel resizes the side panel beside it.
+      const bar = await page.locator('#splitter1').boundingBox();
+      await page.mouse.move(bar.x + bar.width / 2, bar.y + 100);
+      await page.mouse.down();
+      await page.mouse.move(bar.x + bar.width / 2 + 50, bar.y + 100, { steps: 5 });
+      await page.mouse.up();
+      await waitForStatus(page, 'Side panel: 200 px');
+      await page.waitForFunction(() => document.getElementById('panelleft').getBoundingClientRect().width === 200, null,
+        answerTimeout);
       await page.click('#buttonshape');
       await waitForStatus(page, 'Shape: rounded rectangle');
       await page.click('#buttoncard');
