@@ -14,7 +14,7 @@ public:
     {
         SetName(QStringLiteral("Form1"));
         SetCaption(QStringLiteral("Vorna Server"));
-        SetBounds(0, 0, 720, 490);
+        SetBounds(0, 0, 720, 520);
         SetColor(clWhite);
         VertScrollBar().Visible = false;
 
@@ -59,13 +59,21 @@ public:
         LabelOrders->SetCursor(-21);  // hand
         LabelOrders->OnClick = [this](TObject*) { open(QStringLiteral("/orders")); };
 
+        LabelGallery = text(QStringLiteral("LabelGallery"), 32, 332, 640,
+                            QStringLiteral("/gallery  -  every control on a tab of its family, a pushed clock, an upload"));
+        LabelGallery->Font().Size = 11;
+        LabelGallery->Font().Color = vnRGB(0x40, 0x9E, 0xFF);
+        LabelGallery->Font().Style << fsUnderline;
+        LabelGallery->SetCursor(-21);  // hand
+        LabelGallery->OnClick = [this](TObject*) { open(QStringLiteral("/gallery")); };
+
         ButtonControls = vnCreate<TButton>(this, this, QStringLiteral("ButtonControls"));
-        ButtonControls->SetBounds(32, 346, 180, 34);
+        ButtonControls->SetBounds(32, 374, 180, 34);
         ButtonControls->SetCaption(QStringLiteral("Open the controls demo"));
         ButtonControls->SetDefault(true);
         ButtonControls->OnClick = [this](TObject*) { open(QStringLiteral("/controls")); };
 
-        auto* build = text(QStringLiteral("LabelBuild"), 32, 410, 640,
+        auto* build = text(QStringLiteral("LabelBuild"), 32, 438, 640,
                            QStringLiteral("Put your own application modules into the apps folder and open /<name>."));
         build->Font().Color = clGray;
 
@@ -74,6 +82,7 @@ public:
 
     TLabel* LabelControls;
     TLabel* LabelOrders;
+    TLabel* LabelGallery;
     TButton* ButtonControls;
 
 private:

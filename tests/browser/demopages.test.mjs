@@ -11,11 +11,16 @@ import { buildProgramDir, launchBrowser, openPage, startServer } from './harness
 
 const answerTimeout = { timeout: 15000 };
 
-// The build's applications: apps/<name>.dll, hot-update copies (<name>__<n>.dll) left out.
+// The demos' direct-API endpoints: modules in apps/ that answer /<name>.dll with text, no page.
+const directEndpoints = new Set(['galleryapi']);
+
+// The build's applications: apps/<name>.dll, hot-update copies (<name>__<n>.dll) and the
+// direct-API endpoints left out.
 function demoApplications() {
   return fs.readdirSync(path.join(buildProgramDir, 'apps'))
     .filter((file) => /\.dll$/i.test(file) && !/__\d+\.dll$/i.test(file))
     .map((file) => file.replace(/\.dll$/i, ''))
+    .filter((name) => !directEndpoints.has(name))
     .sort();
 }
 
@@ -58,6 +63,14 @@ describe('demo pages', () => {
       await context.close();
     }
   });
+
+  for (const name of directEndpoints) {
+    test(`/${name}.dll answers JSON`, async () => {
+      const answer = await server.get(`/${name}.dll?json=1`);
+      assert.equal(answer.status, 200);
+      assert.equal(JSON.parse(answer.body.toString('utf8')).ok, true);
+    });
+  }
 
   for (const target of ['/', ...demoApplications().map((name) => `/${name}`)]) {
     test(`${target} loads without a failed request or a console error`, async () => {
