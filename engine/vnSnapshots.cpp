@@ -10,6 +10,7 @@
 
 #include "vnForms.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QPointer>
 #include <QSet>
@@ -49,16 +50,27 @@ void write(TCustomForm* AForm)
     }
 }
 
+// One turn of the event loop writes for at most this long; the rest waits for the next turn, so
+// pages and events between the slices are not held up by thousands of writes.
+constexpr qint64 kSliceNs = 2 * 1000 * 1000;
+
 void writePending()
 {
-    const QSet<qint64> handles = std::exchange(pending(), {});
-    if (handles.isEmpty())
+    if (pending().isEmpty())
         return;
-    const TVNSnapshotBatch batch;
-    for (const qint64 handle : handles) {
-        if (TVNLiveInstance instance = TVNLiveInstance::FindByHandle(handle))
-            write(instance.Form());
+    QElapsedTimer clock;
+    clock.start();
+    {
+        const TVNSnapshotBatch batch;
+        while (!pending().isEmpty() && clock.nsecsElapsed() < kSliceNs) {
+            const qint64 handle = *pending().cbegin();
+            pending().erase(pending().cbegin());
+            if (TVNLiveInstance instance = TVNLiveInstance::FindByHandle(handle))
+                write(instance.Form());
+        }
     }
+    if (!pending().isEmpty())
+        QTimer::singleShot(0, [] { writePending(); });
 }
 
 } // namespace
