@@ -47,6 +47,8 @@ void write(TCustomForm* AForm)
     } catch (const std::exception& e) {
         // An application member that throws costs its instance's snapshot, nothing else.
         vnDebugMsg(QStringLiteral(" -> snapshot of %1 not written: %2").arg(AForm->Handle()).arg(QString::fromUtf8(e.what())));
+    } catch (...) {
+        vnDebugMsg(QStringLiteral(" -> snapshot of %1 not written: the application threw").arg(AForm->Handle()));
     }
 }
 
@@ -132,7 +134,13 @@ bool vnSnapshotRestore(TCustomForm* ANew, qint64 AOldHandle, const QString& AApp
     const std::optional<TJson> state = vnTakeSnapshot(AOldHandle, AApp);
     if (!state)
         return false;
-    vnRestoreFormState(ANew, *state);
+    try {
+        vnRestoreFormState(ANew, *state);
+    } catch (...) {
+        // A member the application cannot take back leaves the rest as restored so far.
+        vnDebugMsg(QStringLiteral(" -> the snapshot of %1 was restored in part: the application threw").arg(AOldHandle));
+        return false;
+    }
     vnDebugMsg(QStringLiteral(" -> restored the snapshot of %1 into %2").arg(AOldHandle).arg(ANew->Handle()));
     return true;
 }
