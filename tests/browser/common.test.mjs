@@ -4,19 +4,9 @@
 // place. After each answer the form's status label must show what its handler saw.
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
-import { launchBrowser, openPage, saveScreenshot, startServer } from './harness.mjs';
+import { launchBrowser, openPage, saveScreenshot, startServer, waitForText } from './harness.mjs';
 
 const answerTimeout = { timeout: 15000 };
-
-async function waitForStatus(page, expected) {
-  try {
-    await page.waitForFunction(
-      (text) => (document.getElementById('labelstatus')?.textContent || '').trim() === text, expected, answerTimeout);
-  } catch (error) {
-    const actual = await page.textContent('#labelstatus').catch(() => '(no element)');
-    assert.fail(`status: expected "${expected}", the page shows "${(actual || '').trim()}"`);
-  }
-}
 
 describe('common controls', () => {
   let server;
@@ -55,7 +45,7 @@ describe('common controls', () => {
 
   test('a radio button checks itself and unchecks its neighbour', async () => {
     await page.click('#radiolarge');
-    await waitForStatus(page, 'Size: Large');
+    await waitForText(page, '#labelstatus', 'Size: Large');
     assert.deepEqual(await page.evaluate(() => [window._this.radiosmall__chk, window._this.radiolarge__chk]), [false, true]);
     assert.equal(await page.locator('#radiosmall.is-checked').count(), 0);
     await saveScreenshot(page, 'common-radio');
@@ -64,7 +54,7 @@ describe('common controls', () => {
   test('switching tabs shows the other page and runs OnChange', async () => {
     assert.equal(await page.isVisible('#labeldetails'), false);
     await page.locator('#pagecontrol1 .el-tabs__item', { hasText: 'Details' }).click();
-    await waitForStatus(page, 'Page: Details');
+    await waitForText(page, '#labelstatus', 'Page: Details');
     assert.ok(await page.isVisible('#labeldetails'));
     assert.equal(await page.isVisible('#labelgeneral'), false);
     await saveScreenshot(page, 'common-tabs');
@@ -73,7 +63,7 @@ describe('common controls', () => {
   test('the slider moves the progress bar', async () => {
     const runway = await page.locator('#trackbar1 .el-slider__runway').boundingBox();
     await page.mouse.click(runway.x + runway.width / 2, runway.y + runway.height / 2);
-    await waitForStatus(page, 'Slider: 10');
+    await waitForText(page, '#labelstatus', 'Slider: 10');
     await page.waitForFunction(() => window._this.progressbar1__pct === 50, null, answerTimeout);
     const bar = await page.locator('#progressbar1 .el-progress-bar__inner').evaluate((e) => e.style.width);
     assert.equal(bar, '50%');
@@ -83,7 +73,7 @@ describe('common controls', () => {
     await page.mouse.down();
     await page.mouse.move(runway.x + runway.width + 20, knob.y + knob.height / 2, { steps: 5 });
     await page.mouse.up();
-    await waitForStatus(page, 'Slider: 20');
+    await waitForText(page, '#labelstatus', 'Slider: 20');
     await page.waitForFunction(() => window._this.progressbar1__pct === 100, null, answerTimeout);
     await saveScreenshot(page, 'common-slider');
   });
@@ -94,7 +84,7 @@ describe('common controls', () => {
     await day.first().waitFor({ state: 'visible', ...answerTimeout });
     await saveScreenshot(page, 'common-date-open');
     await day.first().click();
-    await waitForStatus(page, 'Date: 2026-03-20');
+    await waitForText(page, '#labelstatus', 'Date: 2026-03-20');
     // Element UI puts the id on the input element itself.
     assert.equal(await page.inputValue('#datetimepicker1'), '2026-03-20');
     await saveScreenshot(page, 'common-date');
@@ -108,7 +98,7 @@ describe('common controls', () => {
     assert.ok(await exit.evaluate((e) => e.classList.contains('is-disabled')));
     await saveScreenshot(page, 'common-menu');
     await item.click();
-    await waitForStatus(page, 'Menu: New');
+    await waitForText(page, '#labelstatus', 'Menu: New');
   });
 
   test('a right click opens the popup menu where the mouse is; an item runs OnClick', async () => {
@@ -119,7 +109,7 @@ describe('common controls', () => {
     assert.ok(Math.abs(menu.x - (box.x + 40)) <= 2 && Math.abs(menu.y - (box.y + 30)) <= 2, JSON.stringify(menu));
     await saveScreenshot(page, 'common-popup');
     await page.locator('#popupmenu1 .el-dropdown-menu__item', { hasText: 'Paste' }).click();
-    await waitForStatus(page, 'Menu: Paste');
+    await waitForText(page, '#labelstatus', 'Menu: Paste');
     assert.equal(await page.isVisible('#popupmenu1'), false);
     // Elsewhere the browser's own menu stays: the tabs have no popup menu.
     const prevented = await page.evaluate(() => {
@@ -134,7 +124,7 @@ describe('common controls', () => {
     await cell('r1c1').waitFor(answerTimeout);
     assert.equal(await page.locator('#stringgrid1 tr').count(), 20);  // the header and 19 rows
     await page.click('#stringgrid1 .el-pagination .btn-next');
-    await waitForStatus(page, 'Top row: 20');
+    await waitForText(page, '#labelstatus', 'Top row: 20');
     await cell('r20c1').waitFor(answerTimeout);
     assert.equal(await cell('r1c1').count(), 0);
     assert.equal(await cell('A').count(), 1, 'the fixed row stays');
@@ -150,7 +140,7 @@ describe('common controls', () => {
     await cell('r40c1').waitFor(answerTimeout);
 
     await cell('r41c2').click();
-    await waitForStatus(page, 'Cell: 2,41');
+    await waitForText(page, '#labelstatus', 'Cell: 2,41');
     assert.ok(await cell('r41c2').evaluate((e) => e.classList.contains('vngridsel')));
 
     await cell('r42c3').dblclick();
@@ -158,7 +148,7 @@ describe('common controls', () => {
     await input.waitFor(answerTimeout);
     await input.fill('edited 你好');
     await input.press('Enter');
-    await waitForStatus(page, 'Edited: 3,42=edited 你好');
+    await waitForText(page, '#labelstatus', 'Edited: 3,42=edited 你好');
     await cell('edited 你好').waitFor(answerTimeout);
     assert.equal(await input.count(), 0);
     await saveScreenshot(page, 'common-grid');

@@ -5,21 +5,9 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { buildProgramDir, launchBrowser, openPage, saveScreenshot, startServer } from './harness.mjs';
+import { buildProgramDir, launchBrowser, openPage, saveScreenshot, startServer, waitForText } from './harness.mjs';
 
 const answerTimeout = { timeout: 15000 };
-
-// Waits until the element's text (trimmed) is the expected one; fails with what it was.
-async function waitForText(page, selector, expected) {
-  try {
-    await page.waitForFunction(
-      ([sel, text]) => (document.querySelector(sel)?.textContent || '').trim() === text,
-      [selector, expected], answerTimeout);
-  } catch (error) {
-    const actual = await page.textContent(selector).catch(() => '(no element)');
-    assert.fail(`${selector}: expected "${expected}", the page shows "${(actual || '').trim()}"`);
-  }
-}
 
 async function ticks(page) {
   const text = (await page.textContent('#labeltimer')).trim();

@@ -7,25 +7,9 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { buildProgramDir, launchBrowser, openPage, saveScreenshot, startServer } from './harness.mjs';
+import { buildProgramDir, launchBrowser, openPage, saveScreenshot, startServer, waitForText } from './harness.mjs';
 
 const answerTimeout = { timeout: 15000 };
-
-async function waitForText(page, selector, expected) {
-  const matches = (text) => (expected instanceof RegExp ? expected.test(text) : text === expected);
-  try {
-    await page.waitForFunction(
-      ([sel, source, flags]) => {
-        const text = (document.querySelector(sel)?.textContent || '').trim();
-        return flags === null ? text === source : new RegExp(source, flags).test(text);
-      },
-      [selector, expected instanceof RegExp ? expected.source : expected, expected instanceof RegExp ? expected.flags : null],
-      answerTimeout);
-  } catch {
-    const actual = ((await page.textContent(selector).catch(() => '(no element)')) || '').trim();
-    assert.ok(matches(actual), `${selector}: expected ${expected}, the page shows "${actual}"`);
-  }
-}
 
 const waitForStatus = (page, expected) => waitForText(page, '#labelstatus', expected);
 

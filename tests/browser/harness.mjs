@@ -317,6 +317,25 @@ export async function openPage(browser, url, options = {}) {
   return visit;
 }
 
+// Waits until the element the selector names shows the text (trimmed; a string, or a RegExp it
+// must match); fails the test with what the page shows instead.
+export async function waitForText(page, selector, expected, { timeout = 15000 } = {}) {
+  const isPattern = expected instanceof RegExp;
+  try {
+    await page.waitForFunction(
+      ([sel, source, flags]) => {
+        const text = (document.querySelector(sel)?.textContent || '').trim();
+        return flags === null ? text === source : new RegExp(source, flags).test(text);
+      },
+      [selector, isPattern ? expected.source : expected, isPattern ? expected.flags : null], { timeout });
+  } catch {
+    const actual = ((await page.textContent(selector).catch(() => '(no element)')) || '').trim();
+    const matches = isPattern ? expected.test(actual) : actual === expected;
+    if (!matches)
+      throw new Error(`${selector}: expected ${isPattern ? expected : `"${expected}"`}, the page shows "${actual}"`);
+  }
+}
+
 // Saves a full-page screenshot as <VORNA_SCREENSHOT_DIR>/<name>.png; returns the file.
 export async function saveScreenshot(page, name) {
   fs.mkdirSync(screenshotDir, { recursive: true });

@@ -6,19 +6,9 @@
 // form's status label must show what its handler saw.
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
-import { launchBrowser, openPage, saveScreenshot, startServer } from './harness.mjs';
+import { launchBrowser, openPage, saveScreenshot, startServer, waitForText } from './harness.mjs';
 
 const answerTimeout = { timeout: 15000 };
-
-async function waitForStatus(page, expected) {
-  try {
-    await page.waitForFunction(
-      (text) => (document.getElementById('labelstatus')?.textContent || '').trim() === text, expected, answerTimeout);
-  } catch (error) {
-    const actual = await page.textContent('#labelstatus').catch(() => '(no element)');
-    assert.fail(`status: expected "${expected}", the page shows "${(actual || '').trim()}"`);
-  }
-}
 
 // True when the element with the id lies inside the element with the other id.
 function isInside(page, childId, containerId) {
@@ -67,7 +57,7 @@ describe('input controls', () => {
     assert.ok(Math.abs(small.y - medium.y) < 2 && medium.x > small.x, JSON.stringify([small, medium]));
     assert.ok(large.y > small.y + 5, JSON.stringify([small, large]));
     await radios.filter({ hasText: 'Large' }).click();
-    await waitForStatus(page, 'Size: Large');
+    await waitForText(page, '#labelstatus', 'Size: Large');
     assert.equal(await page.evaluate(() => window._this.radiogroupsize__idx), 2);
     assert.equal(await page.locator('#radiogroupsize .el-radio.is-checked').textContent(), 'Large');
     await saveScreenshot(page, 'input-radiogroup');
@@ -77,30 +67,30 @@ describe('input controls', () => {
     const input = page.locator('#spineditcount input');
     await input.fill('12');
     await input.press('Enter');
-    await waitForStatus(page, 'Count: 12');
+    await waitForText(page, '#labelstatus', 'Count: 12');
     await page.click('#spineditcount .el-input-number__increase');
-    await waitForStatus(page, 'Count: 13');
+    await waitForText(page, '#labelstatus', 'Count: 13');
     await page.click('#spineditcount .el-input-number__decrease');
     await page.click('#spineditcount .el-input-number__decrease');
-    await waitForStatus(page, 'Count: 11');
+    await waitForText(page, '#labelstatus', 'Count: 11');
     // A number past MaxValue is held at the limit in the page already.
     await input.fill('99');
     await input.press('Enter');
-    await waitForStatus(page, 'Count: 20');
+    await waitForText(page, '#labelstatus', 'Count: 20');
     assert.equal(await input.inputValue(), '20');
     await saveScreenshot(page, 'input-spinedit');
   });
 
   test('the switch flips on and off', async () => {
     await page.click('#toggleswitchwifi .el-switch');
-    await waitForStatus(page, 'Wi-Fi: on');
+    await waitForText(page, '#labelstatus', 'Wi-Fi: on');
     assert.equal(await page.locator('#toggleswitchwifi .el-switch.is-checked').count(), 1);
     assert.equal(await page.textContent('#toggleswitchwifi .vnswitchcap'), 'Wi-Fi on');
     // The handler painted the lamp red.
     await page.waitForFunction(() => /background:#FF0000/.test(window._this.shapelamp__fig), null, answerTimeout);
     await saveScreenshot(page, 'input-switch-on');
     await page.click('#toggleswitchwifi .el-switch');
-    await waitForStatus(page, 'Wi-Fi: off');
+    await waitForText(page, '#labelstatus', 'Wi-Fi: off');
     assert.equal(await page.locator('#toggleswitchwifi .el-switch.is-checked').count(), 0);
     assert.equal(await page.textContent('#toggleswitchwifi .vnswitchcap'), 'Wi-Fi off');
   });
@@ -109,18 +99,18 @@ describe('input controls', () => {
     const isDown = (id) => page.locator(`#${id}`).evaluate((e) => e.classList.contains('is-down'));
     assert.ok(await isDown('speedleft'));
     await page.click('#speedright');
-    await waitForStatus(page, 'SpeedRight: down');
+    await waitForText(page, '#labelstatus', 'SpeedRight: down');
     assert.ok(await isDown('speedright'));
     assert.equal(await isDown('speedleft'), false, 'the group lets the other one up');
     // The down one of a group without AllowAllUp stays down.
     await page.click('#speedright');
     await page.waitForFunction(() => window._this.speedright__down === true, null, answerTimeout);
     await page.click('#speedbold');
-    await waitForStatus(page, 'SpeedBold: down');
+    await waitForText(page, '#labelstatus', 'SpeedBold: down');
     assert.ok(await isDown('speedbold'));
     await saveScreenshot(page, 'input-speedbuttons-down');
     await page.click('#speedbold');
-    await waitForStatus(page, 'SpeedBold: up');
+    await waitForText(page, '#labelstatus', 'SpeedBold: up');
     assert.equal(await isDown('speedbold'), false);
     await saveScreenshot(page, 'input-speedbuttons-up');
   });
@@ -130,9 +120,9 @@ describe('input controls', () => {
     assert.equal(await page.locator('#bitbtncancel .el-icon-close').count(), 1);
     assert.ok(await page.locator('#bitbtnok').evaluate((e) => e.classList.contains('el-button--primary')));
     await page.click('#bitbtnok');
-    await waitForStatus(page, 'Button: OK, result 1');
+    await waitForText(page, '#labelstatus', 'Button: OK, result 1');
     await page.click('#bitbtncancel');
-    await waitForStatus(page, 'Button: Cancel, result 2');
+    await waitForText(page, '#labelstatus', 'Button: Cancel, result 2');
     await saveScreenshot(page, 'input-bitbtn');
   });
 
@@ -145,7 +135,7 @@ describe('input controls', () => {
     assert.ok(Math.abs(edit.x - (box.x + 80)) <= 2 && Math.abs(edit.y - (box.y + 24)) <= 2, JSON.stringify([box, edit]));
     await page.locator('#editstreet input, input#editstreet').first().fill('Main Street 1');
     await page.locator('#editstreet input, input#editstreet').first().press('Enter');
-    await waitForStatus(page, 'Street: Main Street 1');
+    await waitForText(page, '#labelstatus', 'Street: Main Street 1');
     await saveScreenshot(page, 'input-groupbox');
   });
 
@@ -157,7 +147,7 @@ describe('input controls', () => {
     assert.ok(Math.abs(button.x - (body.x + 12)) <= 2 && Math.abs(button.y - (body.y + 44)) <= 2,
               JSON.stringify([body, button]));
     await page.click('#buttoncard');
-    await waitForStatus(page, 'Card: Sign out');
+    await waitForText(page, '#labelstatus', 'Card: Sign out');
     await saveScreenshot(page, 'input-card');
   });
 
@@ -178,7 +168,7 @@ describe('input controls', () => {
     const sizes = await scroller.evaluate((e) => [e.scrollHeight, e.clientHeight]);
     assert.ok(sizes[0] > sizes[1], JSON.stringify(sizes));
     await page.click('#buttonbottom');  // scrolled into view first
-    await waitForStatus(page, 'Scrolled: bottom');
+    await waitForText(page, '#labelstatus', 'Scrolled: bottom');
     assert.ok(await scroller.evaluate((e) => e.scrollTop) > 0);
     await saveScreenshot(page, 'input-scrollbox');
   });

@@ -9,23 +9,12 @@ import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { after, before, describe, test } from 'node:test';
-import { freePort, launchBrowser, openPage, saveScreenshot, startServer } from './harness.mjs';
+import { freePort, launchBrowser, openPage, saveScreenshot, startServer, waitForText } from './harness.mjs';
 
 const sourceDir = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..');
 const clusterScript = path.join(sourceDir, 'tests', 'support', 'pg_cluster.sh');
 const demoConfig = JSON.parse(fs.readFileSync(path.join(sourceDir, 'server', 'config.demo.json'), 'utf8'));
 const answerTimeout = { timeout: 15000 };
-
-async function waitForText(page, selector, expected) {
-  try {
-    await page.waitForFunction(
-      ([sel, text]) => (document.querySelector(sel)?.textContent || '').trim() === text,
-      [selector, expected], answerTimeout);
-  } catch {
-    const actual = await page.textContent(selector).catch(() => '(no element)');
-    assert.fail(`${selector}: expected "${expected}", the page shows "${(actual || '').trim()}"`);
-  }
-}
 
 // Runs the action and waits for the answer to the message it posts.
 async function answered(page, action) {

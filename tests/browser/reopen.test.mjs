@@ -4,7 +4,7 @@
 // through the recreation; no manual reload.
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
-import { launchBrowser, openPage, saveScreenshot, startServer } from './harness.mjs';
+import { launchBrowser, openPage, saveScreenshot, startServer, waitForText } from './harness.mjs';
 
 const answerTimeout = { timeout: 20000 };
 const notice = 'Reopening the page';
@@ -12,15 +12,6 @@ const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 async function textOf(page, id) {
   return ((await page.textContent(`#${id}`).catch(() => '')) || '').trim();
-}
-
-async function waitForText(page, id, expected) {
-  try {
-    await page.waitForFunction(
-      ([el, text]) => (document.getElementById(el)?.textContent || '').trim() === text, [id, expected], answerTimeout);
-  } catch {
-    assert.fail(`#${id}: expected "${expected}", the page shows "${await textOf(page, id)}"`);
-  }
 }
 
 // The page's instance handle (the Vue data of the page that is in the document now).
@@ -55,7 +46,7 @@ describe('a page whose instance is gone', () => {
       const { page } = visit;
       await page.waitForSelector('#_loading', { state: 'hidden', ...answerTimeout });
       await page.click('#button1');
-      await waitForText(page, 'label1', 'Clicked 1');
+      await waitForText(page, '#label1', 'Clicked 1', answerTimeout);
       const before = await handleOf(page);
 
       await server.restart();
@@ -63,9 +54,9 @@ describe('a page whose instance is gone', () => {
       await waitForReopen(page, before);
       await saveScreenshot(page, 'reopen-restart').catch(() => {});
       // The new instance starts from the beginning and takes clicks again.
-      await waitForText(page, 'label1', 'Ready');
+      await waitForText(page, '#label1', 'Ready');
       await page.click('#button1');
-      await waitForText(page, 'label1', 'Clicked 1');
+      await waitForText(page, '#label1', 'Clicked 1', answerTimeout);
       assert.equal(new URL(page.url()).pathname, '/smoke', 'the address stays the same');
     } finally {
       await visit.close();
@@ -78,13 +69,13 @@ describe('a page whose instance is gone', () => {
     const visit = await openPage(browser, server.url('/runtime'));
     try {
       const { page } = visit;
-      await waitForText(page, 'labelmounted', 'mounted after facts');
+      await waitForText(page, '#labelmounted', 'mounted after facts');
       const before = await handleOf(page);
       await server.restart();
       await waitForReopen(page, before);
       // The new instance had the screen facts twice: from the recreation itself and from the
       // reopened page's first message.
-      await waitForText(page, 'labelmounted', 'mounted after facts');
+      await waitForText(page, '#labelmounted', 'mounted after facts');
       assert.match(await textOf(page, 'labelfacts'), /^facts:2 /);
     } finally {
       await visit.close();
@@ -114,7 +105,7 @@ describe('a page whose instance is gone', () => {
       await page.click('#button1');
       await waitForReopen(page, before);
       await page.click('#button1');
-      await waitForText(page, 'label1', 'Clicked 1');
+      await waitForText(page, '#label1', 'Clicked 1', answerTimeout);
     } finally {
       await visit.close();
       await server.stop();

@@ -5,23 +5,10 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { launchBrowser, openPage, startServer } from './harness.mjs';
+import { launchBrowser, openPage, startServer, waitForText } from './harness.mjs';
 
 const answerTimeout = { timeout: 15000 };
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
-async function waitForText(page, selector, expected) {
-  try {
-    await page.waitForFunction(
-      ([sel, text]) => {
-        const shown = (document.querySelector(sel)?.textContent || '').trim();
-        return text instanceof RegExp ? text.test(shown) : shown === text;
-      }, [selector, expected], answerTimeout);
-  } catch {
-    const actual = await page.textContent(selector).catch(() => '(no element)');
-    assert.fail(`${selector}: expected "${expected}", the page shows "${(actual || '').trim()}"`);
-  }
-}
 
 // Records every post to /vorna/post of the page: { kind, body, message, headers } in order.
 function recordPosts(page) {
