@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRegularExpression>
 #include <QThread>
 
 #include <arpa/inet.h>
@@ -356,4 +357,11 @@ std::vector<pid_t> vnE2EServersOf(const QString& AFolder)
     }
     ::closedir(dir);
     return found;
+}
+
+long long vnE2EClientIdOf(const std::string& APage)
+{
+    static const QRegularExpression id(QStringLiteral("clientid:(\\d+),"));
+    const QRegularExpressionMatch match = id.match(QString::fromStdString(APage));
+    return match.hasMatch() ? match.captured(1).toLongLong() : -1;
 }

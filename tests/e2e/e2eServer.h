@@ -93,6 +93,9 @@ bool vnE2EProcessGone(pid_t APid);
 // The live processes that run a program folder's own VornaServer.
 std::vector<pid_t> vnE2EServersOf(const QString& AFolder);
 
+// The client id of an application page (its "clientid:<n>," Vue data), or -1 when it has none.
+long long vnE2EClientIdOf(const std::string& APage);
+
 // A request as bytes.
 std::string vnE2ERequest(const std::string& AMethod, const std::string& APath, const std::string& ABody,
                          const std::string& AExtraHeaders = {});

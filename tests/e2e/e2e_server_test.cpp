@@ -11,14 +11,6 @@
 
 namespace {
 
-// The application page's client id, or -1.
-long long clientIdOf(const std::string& APage)
-{
-    static const QRegularExpression id(QStringLiteral("clientid:(\\d+),"));
-    const QRegularExpressionMatch match = id.match(QString::fromStdString(APage));
-    return match.hasMatch() ? match.captured(1).toLongLong() : -1;
-}
-
 std::string event(long long AHandle, const std::string& AControl, const std::string& AEvent)
 {
     return "{\"m\":\"event\",\"i\":" + std::to_string(AHandle) + ",\"c\":\"" + AControl
@@ -81,7 +73,7 @@ TEST_F(E2EServer, ApplicationPagesAndMissingApplications)
         const THttpReply page = FServer->Get(path);
         EXPECT_EQ(page.Status, 200) << path;
         EXPECT_EQ(page.Header("content-type"), "text/html") << path;
-        EXPECT_GT(clientIdOf(page.Body), 0) << path;
+        EXPECT_GT(vnE2EClientIdOf(page.Body), 0) << path;
         // Markers filled, controls rendered (the label's renderer file is spelt in capitals).
         EXPECT_EQ(page.Body.find("[!"), std::string::npos) << path;
         EXPECT_NE(page.Body.find("label1__cap:\"Start\""), std::string::npos) << path;
@@ -105,7 +97,7 @@ TEST_F(E2EServer, SiteRootServesIndexElseTheDefaultApplication)
     QFile::remove(FFolder->Path() + QLatin1String("index.html"));
     const THttpReply app = FServer->Get("/");
     EXPECT_EQ(app.Status, 200);
-    EXPECT_GT(clientIdOf(app.Body), 0);
+    EXPECT_GT(vnE2EClientIdOf(app.Body), 0);
     FFolder->WriteFile(QStringLiteral("index.html"), "<html>start page</html>");
 }
 
@@ -147,7 +139,7 @@ TEST_F(E2EServer, RestartStartsTheRestartProgram)
 
 TEST_F(E2EServer, MessagesThroughTheInteractionEndpoint)
 {
-    const long long h = clientIdOf(FServer->Get("/myapp").Body);
+    const long long h = vnE2EClientIdOf(FServer->Get("/myapp").Body);
     ASSERT_GT(h, 0);
 
     // Only the statement that changed comes back.
@@ -184,7 +176,7 @@ TEST_F(E2EServer, MessagesThroughTheInteractionEndpoint)
 
 TEST_F(E2EServer, SecondEventWhileTheFirstPumpsIsTurnedAway)
 {
-    const long long h = clientIdOf(FServer->Get("/myapp").Body);
+    const long long h = vnE2EClientIdOf(FServer->Get("/myapp").Body);
     ASSERT_GT(h, 0);
 
     // The second request goes out once the server has entered the first handler.

@@ -21,13 +21,6 @@
 
 namespace {
 
-long long clientIdOf(const std::string& APage)
-{
-    static const QRegularExpression id(QStringLiteral("clientid:(\\d+),"));
-    const QRegularExpressionMatch match = id.match(QString::fromStdString(APage));
-    return match.hasMatch() ? match.captured(1).toLongLong() : -1;
-}
-
 std::string event(long long AHandle, const std::string& AControl, const std::string& AEvent,
                   const std::string& AValue = {})
 {
@@ -85,9 +78,9 @@ TEST(E2ESnapshots, StateSurvivesAKillBetweenTwoClicks)
     TSnapshotWorld world(R"({"snapshot_interval": 0})");
     auto server = std::make_unique<TE2EServer>(world.Folder.Path());
     ASSERT_TRUE(server->Start()) << server->Log().toStdString();
-    const long long h = clientIdOf(server->Get("/myapp").Body);
+    const long long h = vnE2EClientIdOf(server->Get("/myapp").Body);
     ASSERT_GT(h, 0);
-    const long long other = clientIdOf(server->Get("/myapp").Body);
+    const long long other = vnE2EClientIdOf(server->Get("/myapp").Body);
     ASSERT_GT(other, 0);
     for (int i = 0; i < 2; ++i)
         server->Post("/vorna/post", event(h, "Button1", "onclick"));
@@ -118,7 +111,7 @@ TEST(E2ESnapshots, StateSurvivesAKillBetweenTwoClicks)
     const std::string recreated = server->Post("/vorna/post", mouseUp(h, "myapp")).Body;
     ASSERT_EQ(recreated.rfind("{\"m\":\"recreate\"", 0), 0u) << recreated.substr(0, 200);
     EXPECT_NE(recreated.find("Edittyped"), std::string::npos) << "the label as it was";
-    const long long h2 = clientIdOf(recreated.substr(0, recreated.size()));
+    const long long h2 = vnE2EClientIdOf(recreated.substr(0, recreated.size()));
     ASSERT_GT(h2, 0);
     EXPECT_NE(h2, h);
     const std::string shown = server->Post("/vorna/post", event(h2, "ButtonShow", "onclick")).Body;
@@ -181,8 +174,8 @@ TEST(E2ESnapshots, IntervalWritesOnlyTheInstancesThatAnswered)
     TSnapshotWorld world(R"({"snapshot_interval": 1})");
     TE2EServer server(world.Folder.Path());
     ASSERT_TRUE(server.Start()) << server.Log().toStdString();
-    const long long busy = clientIdOf(server.Get("/myapp").Body);
-    const long long quiet = clientIdOf(server.Get("/myapp").Body);
+    const long long busy = vnE2EClientIdOf(server.Get("/myapp").Body);
+    const long long quiet = vnE2EClientIdOf(server.Get("/myapp").Body);
     ASSERT_GT(busy, 0);
     ASSERT_GT(quiet, 0);
     server.Post("/vorna/post", event(busy, "Button1", "onclick"));

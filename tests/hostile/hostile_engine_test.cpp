@@ -17,13 +17,6 @@
 
 namespace {
 
-long long clientIdOf(const std::string& APage)
-{
-    static const QRegularExpression id(QStringLiteral("clientid:(\\d+),"));
-    const QRegularExpressionMatch match = id.match(QString::fromStdString(APage));
-    return match.hasMatch() ? match.captured(1).toLongLong() : -1;
-}
-
 std::string event(long long AHandle, const std::string& AControl, const std::string& AEvent,
                   const std::string& AValue = {})
 {
@@ -114,14 +107,14 @@ TEST(HostileEngine, InstanceCapsInAllAndPerClient)
     TE2EServer& server = *world.Server;
 
     for (int i = 0; i < 4; ++i)
-        ASSERT_GT(clientIdOf(server.Get("/myapp").Body), 0) << i;
+        ASSERT_GT(vnE2EClientIdOf(server.Get("/myapp").Body), 0) << i;
 
     // The client's own cap: a page is answered 503 with a time to come back; the messages that
     // create instances get the error page the protocol answers for a failed creation.
     const THttpReply refused = server.Get("/myapp");
     EXPECT_EQ(refused.Status, 503);
     EXPECT_FALSE(refused.Header("retry-after").empty());
-    EXPECT_EQ(clientIdOf(refused.Body), -1);
+    EXPECT_EQ(vnE2EClientIdOf(refused.Body), -1);
     const std::string init = "{\"m\":\"init\",\"url\":\"myapp.vn\",\"screenwidth\":1,\"screenheight\":1}";
     THttpReply answer = server.Post("/vorna/post", init);
     EXPECT_EQ(answer.Body.rfind("{\"m\":\"html\",\"o\":", 0), 0u) << answer.Body;
@@ -134,7 +127,7 @@ TEST(HostileEngine, InstanceCapsInAllAndPerClient)
 
     // Another client still gets instances until the cap on all of them.
     for (int i = 0; i < 2; ++i)
-        EXPECT_GT(clientIdOf(getFrom("127.0.0.2", server.Port(), "/myapp").Body), 0) << i;
+        EXPECT_GT(vnE2EClientIdOf(getFrom("127.0.0.2", server.Port(), "/myapp").Body), 0) << i;
     EXPECT_EQ(getFrom("127.0.0.2", server.Port(), "/myapp").Status, 503);
     EXPECT_EQ(getFrom("127.0.0.3", server.Port(), "/myapp").Status, 503);
 
@@ -151,11 +144,11 @@ TEST(HostileEngine, ExpiredInstancesAreFreedBeforeARefusal)
 
     std::vector<long long> first;
     for (int i = 0; i < 3; ++i)
-        first.push_back(clientIdOf(server.Get("/myapp").Body));
+        first.push_back(vnE2EClientIdOf(server.Get("/myapp").Body));
     QThread::msleep(2100);
     const THttpReply page = server.Get("/myapp");
     EXPECT_EQ(page.Status, 200);
-    EXPECT_GT(clientIdOf(page.Body), 0);
+    EXPECT_GT(vnE2EClientIdOf(page.Body), 0);
     EXPECT_TRUE(server.Log().contains(QStringLiteral("[FreeLibrary for release app]")));
     // The freed instances are gone for their pages.
     EXPECT_EQ(server.Post("/vorna/post", event(first.front(), "Button1", "onclick")).Body, kGone);
@@ -176,7 +169,7 @@ TEST(HostileEngine, RequestHeadersAndClientHintWritesStayBounded)
     ASSERT_TRUE(client.Send("GET /myapp HTTP/1.1\r\nHost: 127.0.0.1\r\n" + cookie + "\r\n" + agent + "\r\n\r\n"));
     const THttpReply page = client.Read();
     ASSERT_EQ(page.Status, 200);
-    const long long h = clientIdOf(page.Body);
+    const long long h = vnE2EClientIdOf(page.Body);
     ASSERT_GT(h, 0);
 
     auto hintSize = [&] {
@@ -207,7 +200,7 @@ TEST(HostileEngine, EventsOfDisabledControlsAreRefused)
     TWorld world("{\"port\": 1}");
     ASSERT_TRUE(world.Server->Start()) << world.Server->Log().toStdString();
     TE2EServer& server = *world.Server;
-    const long long h = clientIdOf(server.Get("/myapp").Body);
+    const long long h = vnE2EClientIdOf(server.Get("/myapp").Body);
     ASSERT_GT(h, 0);
 
     struct TCase
@@ -255,7 +248,7 @@ TEST(HostileEngine, TitleAndMarkersInUserTextStayLiteral)
     // An ordinary page has every marker filled.
     const THttpReply page = server.Get("/myapp");
     EXPECT_EQ(page.Body.find("[!"), std::string::npos);
-    const long long h = clientIdOf(page.Body);
+    const long long h = vnE2EClientIdOf(page.Body);
     ASSERT_GT(h, 0);
 
     // Text a user typed reaches the page as typed, also when the page is rebuilt.
@@ -272,7 +265,7 @@ TEST(HostileEngine, AnExceptionFromAModuleSlotDoesNotEndTheServer)
     TWorld world("{\"port\": 1}");
     ASSERT_TRUE(world.Server->Start()) << world.Server->Log().toStdString();
     TE2EServer& server = *world.Server;
-    const long long h = clientIdOf(server.Get("/myapp").Body);
+    const long long h = vnE2EClientIdOf(server.Get("/myapp").Body);
     ASSERT_GT(h, 0);
 
     // The slot adds a line to slot_ran.txt just before it throws.
@@ -289,5 +282,5 @@ TEST(HostileEngine, AnExceptionFromAModuleSlotDoesNotEndTheServer)
         EXPECT_EQ(slotRuns(), before + 1);
     }
     EXPECT_EQ(server.Post("/vorna/post", event(h, "Button1", "onclick")).Body, labelAnswer("Clicked1"));
-    EXPECT_GT(clientIdOf(server.Get("/myapp").Body), 0);
+    EXPECT_GT(vnE2EClientIdOf(server.Get("/myapp").Body), 0);
 }

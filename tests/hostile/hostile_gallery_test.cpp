@@ -15,13 +15,6 @@
 
 namespace {
 
-long long clientIdOf(const std::string& APage)
-{
-    static const QRegularExpression id(QStringLiteral("clientid:(\\d+),"));
-    const QRegularExpressionMatch match = id.match(QString::fromStdString(APage));
-    return match.hasMatch() ? match.captured(1).toLongLong() : -1;
-}
-
 // A click as the page posts it (the message passed through escape(): only "{", "}", quotes,
 // colons and commas need it here).
 std::string click(long long AHandle, const std::string& AControl)
@@ -117,7 +110,7 @@ TEST_F(HostileGallery, ClockDiesWithItsForm)
 {
     // Instances expire a second after creation; the next page of the same client frees them.
     start(R"({"expire": 0, "max_instances_per_client": 1})");
-    const long long first = clientIdOf(FServer->Get("/gallery").Body);
+    const long long first = vnE2EClientIdOf(FServer->Get("/gallery").Body);
     ASSERT_GT(first, 0);
     const THttpReply started = FServer->Post("/vorna/post", click(first, "buttonclock"));
     ASSERT_EQ(started.Status, 200);
@@ -127,7 +120,7 @@ TEST_F(HostileGallery, ClockDiesWithItsForm)
         ASSERT_EQ(FServer->Post("/vorna/post", click(first, "buttonclock")).Status, 200);
     QThread::msleep(2100);
 
-    const long long second = clientIdOf(FServer->Get("/gallery").Body);
+    const long long second = vnE2EClientIdOf(FServer->Get("/gallery").Body);
     ASSERT_GT(second, 0);
     // The first form and its clock are gone; a few seconds of ticks later the server still serves.
     QThread::msleep(2500);

@@ -23,13 +23,6 @@
 
 namespace {
 
-long long clientIdOf(const std::string& APage)
-{
-    static const QRegularExpression id(QStringLiteral("clientid:(\\d+),"));
-    const QRegularExpressionMatch match = id.match(QString::fromStdString(APage));
-    return match.hasMatch() ? match.captured(1).toLongLong() : -1;
-}
-
 std::string event(long long AHandle, const std::string& AControl)
 {
     return "{\"m\":\"event\",\"i\":" + std::to_string(AHandle) + ",\"c\":\"" + AControl
@@ -140,7 +133,7 @@ protected:
 
     long long NewInstance()
     {
-        return clientIdOf(FServer->Get("/myapp").Body);
+        return vnE2EClientIdOf(FServer->Get("/myapp").Body);
     }
 
     std::unique_ptr<TE2EFolder> FFolder;

@@ -12,13 +12,6 @@
 
 namespace {
 
-long long clientIdOf(const std::string& APage)
-{
-    static const QRegularExpression id(QStringLiteral("clientid:(\\d+),"));
-    const QRegularExpressionMatch match = id.match(QString::fromStdString(APage));
-    return match.hasMatch() ? match.captured(1).toLongLong() : -1;
-}
-
 std::string event(long long AHandle, const std::string& AControl, const std::string& AEvent, const std::string& AValue)
 {
     return "{\"m\":\"event\",\"i\":" + std::to_string(AHandle) + ",\"c\":\"" + AControl + "\",\"v\":\"" + AValue
@@ -47,7 +40,7 @@ TEST(HostileInputControls, ValuesOutsideTheControlChangeNothingAndSendItsStateAg
 
     const THttpReply page = server.Get("/inputcontrols");
     ASSERT_EQ(page.Status, 200);
-    const long long id = clientIdOf(page.Body);
+    const long long id = vnE2EClientIdOf(page.Body);
     ASSERT_GT(id, 0);
 
     const std::string radio = " this.radiogroupsize__idx=0;";

@@ -13,13 +13,6 @@
 
 namespace {
 
-long long clientIdOf(const std::string& APage)
-{
-    static const QRegularExpression id(QStringLiteral("clientid:(\\d+),"));
-    const QRegularExpressionMatch match = id.match(QString::fromStdString(APage));
-    return match.hasMatch() ? match.captured(1).toLongLong() : -1;
-}
-
 std::string event(long long AHandle, const std::string& AControl, const std::string& AEvent, const std::string& AValue)
 {
     return "{\"m\":\"event\",\"i\":" + std::to_string(AHandle) + ",\"c\":\"" + AControl + "\",\"v\":\"" + AValue
@@ -47,7 +40,7 @@ protected:
         ASSERT_TRUE(Server->Start()) << Server->Log().toStdString();
         const THttpReply page = Server->Get("/listcontrols");
         ASSERT_EQ(page.Status, 200);
-        Id = clientIdOf(page.Body);
+        Id = vnE2EClientIdOf(page.Body);
         ASSERT_GT(Id, 0);
     }
 

@@ -17,13 +17,6 @@ namespace {
 
 const std::string kEmptyUpdate = "{\"m\":\"update\",\"o\":\"\"}";
 
-long long clientIdOf(const std::string& APage)
-{
-    static const QRegularExpression id(QStringLiteral("clientid:(\\d+),"));
-    const QRegularExpressionMatch match = id.match(QString::fromStdString(APage));
-    return match.hasMatch() ? match.captured(1).toLongLong() : -1;
-}
-
 // An ASCII value as the page sends it: JavaScript's escape().
 std::string escaped(const std::string& AText)
 {
@@ -71,7 +64,7 @@ protected:
         ASSERT_TRUE(FServer->Start()) << FServer->Log().toStdString();
         const THttpReply page = FServer->Get("/orders");
         ASSERT_EQ(page.Status, 200);
-        FId = clientIdOf(page.Body);
+        FId = vnE2EClientIdOf(page.Body);
         ASSERT_GT(FId, 0);
         ASSERT_NE(page.Body.find("5 orders"), std::string::npos);
     }

@@ -10,13 +10,6 @@
 
 namespace {
 
-long long clientIdOf(const std::string& APage)
-{
-    static const QRegularExpression id(QStringLiteral("clientid:(\\d+),"));
-    const QRegularExpressionMatch match = id.match(QString::fromStdString(APage));
-    return match.hasMatch() ? match.captured(1).toLongLong() : -1;
-}
-
 std::string heart(long long AHandle)
 {
     return "{\"m\":\"heart\",\"i\":" + std::to_string(AHandle) + "}";
@@ -91,7 +84,7 @@ TE2EServer* HostileParsers::FServer = nullptr;
 
 TEST_F(HostileParsers, DeeplyNestedMessagesAreAnsweredLikeBadJson)
 {
-    const long long handle = clientIdOf(FServer->Get("/myapp").Body);
+    const long long handle = vnE2EClientIdOf(FServer->Get("/myapp").Body);
     ASSERT_GT(handle, 0);
 
     // What any message that is not JSON gets.
@@ -132,7 +125,7 @@ TEST_F(HostileParsers, DeeplyNestedMessagesAreAnsweredLikeBadJson)
 
 TEST_F(HostileParsers, LongBodiesAreCutInTheDebugLog)
 {
-    const long long handle = clientIdOf(FServer->Get("/myapp").Body);
+    const long long handle = vnE2EClientIdOf(FServer->Get("/myapp").Body);
     ASSERT_GT(handle, 0);
     const std::string pad(300000, 'x');
     const std::string head = "{\"m\":\"heart\",\"i\":" + std::to_string(handle) + ",\"pad\":\"";

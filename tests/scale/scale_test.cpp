@@ -24,13 +24,6 @@ const std::string kScreenFacts =
     "\"clientwidth\":1280,\"clientheight\":700,\"availwidth\":1280,\"availheight\":780,\"bodywidth\":1280,"
     "\"bodyheight\":700,\"orientation\":\"landscape-primary\",\"devicepixelratio\":1";
 
-long long clientIdOf(const std::string& APage)
-{
-    static const QRegularExpression id(QStringLiteral("clientid:(\\d+),"));
-    const QRegularExpressionMatch match = id.match(QString::fromStdString(APage));
-    return match.hasMatch() ? match.captured(1).toLongLong() : -1;
-}
-
 std::string click(long long AId, const char* AControl)
 {
     return "{\"m\":\"event\",\"i\":" + std::to_string(AId) + ",\"c\":\"" + AControl + "\",\"v\":\"\",\"e\":\"onclick\"}";
@@ -119,7 +112,7 @@ TEST_F(ScaleHAProxy, PagesStayWithTheirServerAndSurviveTheLossOfOne)
         const TScaleReply reply = vnScaleRequest(FProxy.Port(), "GET", "/scaleapp", {});
         ASSERT_EQ(reply.Status, 200) << FProxy.Log().toStdString();
         page.Cookie = reply.SetCookie;
-        page.Id = clientIdOf(reply.Body);
+        page.Id = vnE2EClientIdOf(reply.Body);
         ASSERT_GT(page.Id, 0);
         const int server = ServerOf(page.Cookie);
         ASSERT_GE(server, 0) << page.Cookie;
@@ -181,7 +174,7 @@ TEST_F(ScaleHAProxy, PagesStayWithTheirServerAndSurviveTheLossOfOne)
         ASSERT_GT(server, 0) << "page " << k << ": " << rebuilt.SetCookie;
         ++rebuiltOn[server];
         page.Cookie = rebuilt.SetCookie;
-        page.Id = clientIdOf(rebuilt.Body);
+        page.Id = vnE2EClientIdOf(rebuilt.Body);
         ASSERT_GT(page.Id, 0);
         page.Clicks = 0;
         EXPECT_EQ(Post(page, click(page.Id, "Button1")).Body, counterAnswer(++page.Clicks)) << "page " << k;

@@ -41,13 +41,6 @@ constexpr int kSlowFactor = 1;
 // twice the measured first start.
 constexpr int kRelistenLimitMs = 2000;
 
-long long clientIdOf(const std::string& AText)
-{
-    static const QRegularExpression id(QStringLiteral("clientid:(\\d+),"));
-    const QRegularExpressionMatch match = id.match(QString::fromStdString(AText));
-    return match.hasMatch() ? match.captured(1).toLongLong() : -1;
-}
-
 THttpReply request(int APort, const std::string& AMethod, const std::string& APath, const std::string& ABody = {})
 {
     THttpClient client(APort);
@@ -199,7 +192,7 @@ protected:
 
 TEST_F(SuperviseWatchdog, KilledServerListensAgainAndThePageRecovers)
 {
-    const long long id = clientIdOf(request(FPort, "GET", "/myapp").Body);
+    const long long id = vnE2EClientIdOf(request(FPort, "GET", "/myapp").Body);
     ASSERT_GT(id, 0);
     const pid_t first = FWatchdog->ServerPid();
     ASSERT_GT(first, 0);
@@ -240,7 +233,7 @@ TEST_F(SuperviseWatchdog, KilledServerListensAgainAndThePageRecovers)
     const THttpReply recreated = request(FPort, "POST", "/vorna/post", message("onmouseup", id, fullUrl));
     ASSERT_EQ(recreated.Status, 200);
     ASSERT_EQ(recreated.Body.rfind("{\"m\":\"recreate\",\"o\":", 0), 0u) << recreated.Body.substr(0, 200);
-    const long long newId = clientIdOf(recreated.Body);
+    const long long newId = vnE2EClientIdOf(recreated.Body);
     ASSERT_GT(newId, 0);
     const THttpReply click = request(FPort, "POST", "/vorna/post",
                                      message("event", newId, ",\"c\":\"Button1\",\"v\":\"\",\"e\":\"onclick\""));
@@ -250,7 +243,7 @@ TEST_F(SuperviseWatchdog, KilledServerListensAgainAndThePageRecovers)
 TEST_F(SuperviseWatchdog, RestartCommandGivesAFreshServer)
 {
     const pid_t first = FWatchdog->ServerPid();
-    const long long id = clientIdOf(request(FPort, "GET", "/myapp").Body);
+    const long long id = vnE2EClientIdOf(request(FPort, "GET", "/myapp").Body);
     ASSERT_GT(id, 0);
 
     const THttpReply reply = request(FPort, "GET", "/__restart");
@@ -329,7 +322,7 @@ TEST_F(SuperviseRestartCommand, ServerIsReplacedWithTheSameCommandLine)
     ASSERT_TRUE(server.Start()) << server.Log().toStdString();
     const std::vector<pid_t> before = vnE2EServersOf(folder.Path());
     ASSERT_EQ(before.size(), 1u);
-    const long long id = clientIdOf(server.Get("/myapp").Body);
+    const long long id = vnE2EClientIdOf(server.Get("/myapp").Body);
     ASSERT_GT(id, 0);
 
     EXPECT_EQ(server.Get("/__restart").Body, "   ---   restarting   ---");
@@ -354,5 +347,5 @@ TEST_F(SuperviseRestartCommand, ServerIsReplacedWithTheSameCommandLine)
     EXPECT_TRUE(server.Log().contains(QStringLiteral("restarting server"))) << server.Log().toStdString();
     // Same port (the old command line), fresh instances.
     EXPECT_EQ(server.Post("/vorna/post", message("mounted", id)).Body, "{\"m\":\"no form\"" + kGone);
-    EXPECT_GT(clientIdOf(server.Get("/myapp").Body), 0);
+    EXPECT_GT(vnE2EClientIdOf(server.Get("/myapp").Body), 0);
 }
