@@ -118,8 +118,8 @@ void restoreProperties(QObject* AObject, const TJson& AProps)
             continue;
         // Only a value of the kind the property holds now: a changed application keeps its own.
         const TJson now = valueOf(property.read(AObject), property);
-        if (now.is_null() || now.type() != it.value().type()
-            && !(now.is_number() && it.value().is_number()))
+        const bool sameKind = now.type() == it.value().type() || (now.is_number() && it.value().is_number());
+        if (now.is_null() || !sameKind)
             continue;
         QVariant value = variantOf(it.value());
         if (property.isEnumType())
