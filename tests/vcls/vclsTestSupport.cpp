@@ -303,3 +303,34 @@ std::vector<TVclsFormState> vclsFormStates()
          }},
     };
 }
+
+void runStateCases(TForm1*& AForm, const std::vector<TVclsStateCase>& ACases)
+{
+    for (const TVclsStateCase& c : ACases) {
+        SCOPED_TRACE(c.Name);
+        delete AForm;
+        AForm = new TForm1(nullptr);
+        const QString update = updateAfter(AForm, [&] { c.Change(AForm); });
+        for (const QString& expected : c.Expected)
+            EXPECT_TRUE(update.contains(expected)) << update.toStdString();
+        for (const QString& absent : c.Absent)
+            EXPECT_FALSE(update.contains(absent)) << update.toStdString();
+    }
+}
+
+void runEventCases(TForm1*& AForm, const std::vector<TVclsEventCase>& ACases)
+{
+    for (const TVclsEventCase& c : ACases) {
+        SCOPED_TRACE(c.Name);
+        delete AForm;
+        AForm = new TForm1(nullptr);
+        TComponent* target = c.Target(AForm);
+        auto* control = qobject_cast<TControl*>(target);
+        sendEvent(target, QString::fromLatin1(c.Event), c.Value);
+        c.Check(AForm);
+        if (control) {
+            EXPECT_EQ(control->ParentCustomHint(), !c.Refused);
+            control->SetParentCustomHint(true);
+        }
+    }
+}

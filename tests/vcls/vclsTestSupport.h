@@ -25,6 +25,30 @@ void sendEvent(TComponent* AComponent, const QString& AEvent, const QString& AVa
 QStringList actionsOf(TComponent* AComponent);
 // The statements of the form's update after the change: the difference of two collections.
 QString updateAfter(TCustomForm* AForm, const std::function<void()>& AChange);
+// A property change and the texts its update must and must not hold.
+struct TVclsStateCase
+{
+    const char* Name;
+    std::function<void(TForm1*)> Change;
+    QStringList Expected;  // texts that the update holds
+    QStringList Absent;    // texts it must not hold
+};
+
+// An event a browser sends to a control, and what it must leave on the form.
+struct TVclsEventCase
+{
+    const char* Name;
+    std::function<TComponent*(TForm1*)> Target;
+    const char* Event;
+    QString Value;
+    std::function<void(TForm1*)> Check;
+    bool Refused = false;  // the control's state is sent again
+};
+
+// Each case on a new TForm1 (AForm is replaced).
+void runStateCases(TForm1*& AForm, const std::vector<TVclsStateCase>& ACases);
+void runEventCases(TForm1*& AForm, const std::vector<TVclsEventCase>& ACases);
+
 
 // Form states that reach every branch of the renderers' output: texts that need escaping,
 // fonts, colours, alignments, disabled and hidden controls, hint styles and attributes,

@@ -7,59 +7,6 @@
 #include <climits>
 #include <functional>
 
-namespace {
-
-struct TStateCase
-{
-    const char* Name;
-    std::function<void(TForm1*)> Change;
-    QStringList Expected;  // texts that the update holds
-    QStringList Absent;    // texts it must not hold
-};
-
-struct TCommonEventCase
-{
-    const char* Name;
-    std::function<TComponent*(TForm1*)> Target;
-    const char* Event;
-    QString Value;
-    std::function<void(TForm1*)> Check;
-    bool Refused = false;  // the control's state is sent again
-};
-
-void runStateCases(TForm1*& AForm, const std::vector<TStateCase>& ACases)
-{
-    for (const TStateCase& c : ACases) {
-        SCOPED_TRACE(c.Name);
-        delete AForm;
-        AForm = new TForm1(nullptr);
-        const QString update = updateAfter(AForm, [&] { c.Change(AForm); });
-        for (const QString& expected : c.Expected)
-            EXPECT_TRUE(update.contains(expected)) << update.toStdString();
-        for (const QString& absent : c.Absent)
-            EXPECT_FALSE(update.contains(absent)) << update.toStdString();
-    }
-}
-
-void runEventCases(TForm1*& AForm, const std::vector<TCommonEventCase>& ACases)
-{
-    for (const TCommonEventCase& c : ACases) {
-        SCOPED_TRACE(c.Name);
-        delete AForm;
-        AForm = new TForm1(nullptr);
-        TComponent* target = c.Target(AForm);
-        auto* control = qobject_cast<TControl*>(target);
-        sendEvent(target, QString::fromLatin1(c.Event), c.Value);
-        c.Check(AForm);
-        if (control) {
-            EXPECT_EQ(control->ParentCustomHint(), !c.Refused);
-            control->SetParentCustomHint(true);
-        }
-    }
-}
-
-} // namespace
-
 TEST_F(VclsTest, EveryCommonClassHasItsModule)
 {
     for (TComponent* c : std::initializer_list<TComponent*>{Form->RadioButton1, Form->PageControl1, Form->TabSheet1,

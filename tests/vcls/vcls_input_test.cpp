@@ -9,51 +9,6 @@
 
 namespace {
 
-struct TInputStateCase
-{
-    const char* Name;
-    std::function<void(TForm1*)> Change;
-    QStringList Expected;  // texts that the update holds
-    QStringList Absent;    // texts it must not hold
-};
-
-struct TInputEventCase
-{
-    const char* Name;
-    std::function<TControl*(TForm1*)> Target;
-    const char* Event;
-    QString Value;
-    std::function<void(TForm1*)> Check;
-    bool Refused = false;  // the control's state is sent again
-};
-
-void runStateCases(TForm1*& AForm, const std::vector<TInputStateCase>& ACases)
-{
-    for (const TInputStateCase& c : ACases) {
-        SCOPED_TRACE(c.Name);
-        delete AForm;
-        AForm = new TForm1(nullptr);
-        const QString update = updateAfter(AForm, [&] { c.Change(AForm); });
-        for (const QString& expected : c.Expected)
-            EXPECT_TRUE(update.contains(expected)) << update.toStdString();
-        for (const QString& absent : c.Absent)
-            EXPECT_FALSE(update.contains(absent)) << update.toStdString();
-    }
-}
-
-void runEventCases(TForm1*& AForm, const std::vector<TInputEventCase>& ACases)
-{
-    for (const TInputEventCase& c : ACases) {
-        SCOPED_TRACE(c.Name);
-        delete AForm;
-        AForm = new TForm1(nullptr);
-        TControl* target = c.Target(AForm);
-        sendEvent(target, QString::fromLatin1(c.Event), c.Value);
-        c.Check(AForm);
-        EXPECT_EQ(target->ParentCustomHint(), !c.Refused);
-    }
-}
-
 QString pageOf(TCustomForm* AForm)
 {
     return fillPlaceholders(vnFormToHtml(AForm));
