@@ -30,6 +30,7 @@ TVNActionMarks blankSnapshot(TVNActionMarks ASnapshot)
 {
     for (std::uint64_t& entry : ASnapshot.Marks)
         entry = vnActionMark("");
+    ASnapshot.Parts = TVNCollectedParts();  // its marks are no one's statements now
     return ASnapshot;
 }
 

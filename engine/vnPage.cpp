@@ -289,8 +289,9 @@ QString MakeUpdateResponse(TCustomForm* F, const TVNActionMarks& ABefore)
     TVNLiveInstance instance(F);
     TCustomForm* host = instance.HostForm().Form();
     const TVNActionListLease lease;
-    const TVNActionList& after = *lease;
-    vnCollectActionsInto(host, *lease);
+    TVNActionList& after = *lease;
+    // The before's parts let controls that did not change keep their marks.
+    vnCollectActionsInto(host, after, &ABefore);
 
     if (!instance.GetsUpdateAnswers() || instance.RendersFullAlways() || instance.FullRenderRequested()
         || instance.OwnerRequestsFullRender()) {
@@ -361,7 +362,7 @@ TVNActionMarks vnActionSnapshot(TCustomForm* AForm)
 {
     if (AForm) {
         const auto known = knownSnapshots().constFind(AForm);
-        if (known != knownSnapshots().cend() && known->Trusted && !vnActionRequestPending(AForm))
+        if (known != knownSnapshots().cend() && known->Trusted && !vnActionRequestPending(AForm, &known->Marks))
             return known->Marks;
     }
     return vnActionMarks(vnCollectActions(AForm));

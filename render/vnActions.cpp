@@ -7,6 +7,7 @@
 #include "vnForms.h"
 #include "vorna/vnProtocol.h"
 
+#include <algorithm>
 #include <functional>
 #include <string_view>
 
@@ -44,12 +45,45 @@ bool isSubForm(TComponent* component, TCustomForm*& subForm)
 void add(TVNActionList& list, const QString& statement)
 {
     list.Lines.Add() = vnU8(statement);
-    list.Resent.push_back(false);
+}
+
+bool alwaysSent(std::string_view statement)
+{
+    return statement.substr(0, kAlwaysSent.size()) == kAlwaysSent;
+}
+
+// The earlier part of this component when its marks can be kept: same component at the same
+// position, a class and renderer that promise it, no change stamped since, the same font in force.
+const TVNCollectedPart* unchangedPart(const TVNActionMarks* AEarlier, size_t AIndex, TComponent* AComponent)
+{
+    if (!AEarlier || AIndex >= AEarlier->Parts.Parts.size())
+        return nullptr;
+    const TVNCollectedPart& part = AEarlier->Parts.Parts[AIndex];
+    if (part.Component != AComponent || !part.Reusable || AComponent->StateStamp() > AEarlier->Parts.CollectedAt
+        || size_t(part.First) + part.Count > AEarlier->Marks.size())
+        return nullptr;
+    // Reusable parts are controls (see collectInto).
+    const auto* control = static_cast<const TControl*>(AComponent);
+    if (!control->ParentCustomHint() || control->FontSource()->Font() != part.Font)
+        return nullptr;
+    return &part;
+}
+
+// Whether a fresh part of this component may be kept by the next collection.
+bool reusable(TComponent* AComponent, const TVNVclDLL* ADll, const TVNActionList& AList, size_t AFirst)
+{
+    if (!ADll || !ADll->FollowsStamps || !qobject_cast<TControl*>(AComponent) || !AComponent->StampsEveryChange())
+        return false;
+    for (size_t k = AFirst; k < AList.Lines.Size(); ++k)
+        if (alwaysSent(AList.Lines[k]))
+            return false;
+    return true;
 }
 
 // Appends the form's statements; false (and nothing added) when the form asked to skip this
-// collection.
-bool collectInto(TCustomForm* form, TVNActionList& list)
+// collection. AEarlier, for the form whose parts are recorded, lets unchanged components keep
+// their marks; sub-forms are collected whole.
+bool collectInto(TCustomForm* form, TVNActionList& list, const TVNActionMarks* AEarlier, bool ARecordParts)
 {
     if (!form->ParentCustomHint()) {
         form->SetParentCustomHint(true);
@@ -66,32 +100,91 @@ bool collectInto(TCustomForm* form, TVNActionList& list)
                   + QLatin1String("px\";"));
     if (!form->Owner())
         add(list, QLatin1String("document.title =\"") + vnScriptString(form->Caption()) + QLatin1String("\";"));
+    list.Resent.resize(list.Lines.Size(), false);
+    list.Kept.resize(list.Lines.Size(), false);
+    list.Marks.resize(list.Lines.Size(), 0);
 
+    std::vector<TVNCollectedPart>* parts = ARecordParts ? &list.Parts.Parts : nullptr;
     // By index: a module may change the ownership list while it runs.
     for (int i = 0; i < form->ComponentCount(); ++i) {
         TComponent* component = form->Components(i);
+        const size_t first = list.Lines.Size();
+        if (parts)
+            parts->push_back(TVNCollectedPart{component, std::uint32_t(first), 0, false, false, TFont()});
         if (!component)
             continue;
-        const size_t first = list.Lines.Size();
-        if (const TVNVclDLL* dll = vnFindRenderer(component))
+
+        if (const TVNCollectedPart* earlier = unchangedPart(AEarlier, size_t(i), component)) {
+            for (std::uint32_t k = 0; k < earlier->Count; ++k) {
+                list.Lines.Add();
+                list.Marks.push_back(AEarlier->Marks[earlier->First + k]);
+            }
+            list.Resent.resize(list.Lines.Size(), false);
+            list.Kept.resize(list.Lines.Size(), true);
+            TVNCollectedPart& part = parts->back();
+            part.Count = earlier->Count;
+            part.Reusable = true;
+            part.PlainControl = earlier->PlainControl;
+            part.Font = earlier->Font;
+            continue;
+        }
+
+        const TVNVclDLL* dll = vnFindRenderer(component);
+        if (dll)
             vnCallAction(*dll, component, list.Lines);
         const bool resend = takeResendRequest(component);
         list.Resent.resize(list.Lines.Size(), resend);
+        list.Kept.resize(list.Lines.Size(), false);
+        list.Marks.resize(list.Lines.Size(), 0);
         if (resend)
             for (size_t k = first; k < list.Lines.Size(); ++k)
                 list.Lines[k].insert(0, 1, ' ');
+        if (parts) {
+            TVNCollectedPart& part = parts->back();
+            part.Count = std::uint32_t(list.Lines.Size() - first);
+            part.Reusable = reusable(component, dll, list, first);
+            if (part.Reusable)
+                part.Font = static_cast<const TControl*>(component)->FontSource()->Font();
+        }
 
         TCustomForm* subForm = nullptr;
-        if (isSubForm(component, subForm))
-            collectInto(subForm, list);
+        const bool holdsForm = isSubForm(component, subForm);
+        if (parts)
+            parts->back().PlainControl = !holdsForm && qobject_cast<TControl*>(component);
+        if (holdsForm) {
+            collectInto(subForm, list, nullptr, false);
+            list.Resent.resize(list.Lines.Size(), false);
+            list.Kept.resize(list.Lines.Size(), false);
+            list.Marks.resize(list.Lines.Size(), 0);
+        }
     }
     return true;
 }
 
-bool alwaysSent(const std::string& statement)
+// Writes the texts of the kept lines of the part that holds line ALine, from its renderer. The
+// component has not changed since (that is why it was kept), so it gives the same statements.
+void writeKeptPart(TVNActionList& AList, size_t ALine)
 {
-    return std::string_view(statement).substr(0, kAlwaysSent.size()) == kAlwaysSent;
+    const auto& parts = AList.Parts.Parts;
+    auto after = std::upper_bound(parts.begin(), parts.end(), ALine,
+                                  [](size_t line, const TVNCollectedPart& part) { return line < part.First; });
+    if (after == parts.begin())
+        return;
+    const TVNCollectedPart& part = *(after - 1);
+    auto* component = const_cast<TComponent*>(part.Component);
+    const TVNVclDLL* dll = component ? vnFindRenderer(component) : nullptr;
+    if (!dll)
+        return;
+    TVNStatements fresh;
+    vnCallAction(*dll, component, fresh);
+    for (size_t k = 0; k < part.Count && k < fresh.Size(); ++k) {
+        const size_t line = part.First + k;
+        AList.Lines[line] = std::move(fresh[k]);
+        AList.Marks[line] = vnActionMark(AList.Lines[line]);
+        AList.Kept[line] = false;
+    }
 }
+
 
 } // namespace
 
@@ -100,15 +193,31 @@ std::uint64_t vnActionMark(std::string_view AStatement)
     return std::hash<std::string_view>()(AStatement);
 }
 
-void vnCollectActionsInto(TCustomForm* AForm, TVNActionList& AList)
+void vnCollectActionsInto(TCustomForm* AForm, TVNActionList& AList, const TVNActionMarks* AEarlier)
 {
     AList.Lines.Clear();
     AList.Resent.clear();
-    AList.Collected = AForm && collectInto(AForm, AList);
+    AList.Marks.clear();
+    AList.Kept.clear();
+    AList.Parts.Parts.clear();
+    AList.Parts.CollectedAt = TComponent::StateClock();
+    AList.Parts.TableLoads = gVclTableLoads;
+    // Earlier marks serve only while every name is as it was and the same renderers are loaded.
+    if (AEarlier && (!AEarlier->Collected || AEarlier->Parts.TableLoads != gVclTableLoads
+                     || TComponent::LastRenamed() > AEarlier->Parts.CollectedAt))
+        AEarlier = nullptr;
+    AList.Collected = AForm && collectInto(AForm, AList, AEarlier, true);
     if (!AList.Collected) {
         AList.Lines.Clear();
         AList.Resent.clear();
+        AList.Marks.clear();
+        AList.Kept.clear();
+        AList.Parts.Parts.clear();
+        return;
     }
+    for (size_t i = 0; i < AList.Lines.Size(); ++i)
+        if (!AList.Kept[i])
+            AList.Marks[i] = vnActionMark(AList.Lines[i]);
 }
 
 TVNActionList vnCollectActions(TCustomForm* AForm)
@@ -151,30 +260,35 @@ TVNActionMarks vnActionMarks(const TVNActionList& AList)
 {
     TVNActionMarks marks;
     marks.Collected = AList.Collected;
-    marks.Marks.reserve(AList.Lines.Size());
-    for (size_t i = 0; i < AList.Lines.Size(); ++i)
-        marks.Marks.push_back(vnActionMark(AList.Lines[i]));
+    marks.Marks = AList.Marks;
+    marks.Parts = AList.Parts;
     return marks;
 }
 
 TVNActionMarks vnSettledActionMarks(const TVNActionList& AList)
 {
-    TVNActionMarks marks;
-    marks.Collected = AList.Collected;
-    marks.Marks.reserve(AList.Lines.Size());
+    TVNActionMarks marks = vnActionMarks(AList);
     for (size_t i = 0; i < AList.Lines.Size(); ++i)
-        marks.Marks.push_back(vnActionMark(std::string_view(AList.Lines[i]).substr(AList.Resent[i] ? 1 : 0)));
+        if (AList.Resent[i])
+            marks.Marks[i] = vnActionMark(std::string_view(AList.Lines[i]).substr(1));
     return marks;
 }
 
-bool vnActionRequestPending(TCustomForm* AForm)
+bool vnActionRequestPending(TCustomForm* AForm, const TVNActionMarks* AKnown)
 {
     if (!AForm || !AForm->ParentCustomHint())
         return true;
+    const std::vector<TVNCollectedPart>* parts = AKnown ? &AKnown->Parts.Parts : nullptr;
     for (int i = 0; i < AForm->ComponentCount(); ++i) {
         TComponent* component = AForm->Components(i);
         if (!component)
             continue;
+        if (parts && size_t(i) < parts->size()) {
+            const TVNCollectedPart& part = (*parts)[size_t(i)];
+            if (part.Component == component && part.PlainControl
+                && component->StateStamp() <= AKnown->Parts.CollectedAt)
+                continue;
+        }
         if (resendRequested(component))
             return true;
         TCustomForm* subForm = nullptr;
@@ -184,15 +298,21 @@ bool vnActionRequestPending(TCustomForm* AForm)
     return false;
 }
 
-std::string vnDiffScript(const TVNActionMarks& ABefore, const TVNActionList& AAfter)
+std::string vnDiffScript(const TVNActionMarks& ABefore, TVNActionList& AAfter)
 {
     std::string script;
     if (!ABefore.Collected || !AAfter.Collected)
         return script;
     const size_t count = std::min(ABefore.Marks.size(), AAfter.Lines.Size());
     for (size_t i = 0; i < count; ++i) {
+        // A kept line is never always sent (its part would not have been kept).
+        if (AAfter.Kept[i]) {
+            if (ABefore.Marks[i] == AAfter.Marks[i])
+                continue;
+            writeKeptPart(AAfter, i);
+        }
         const std::string& text = AAfter.Lines[i];
-        if (ABefore.Marks[i] != vnActionMark(text) || alwaysSent(text))
+        if (ABefore.Marks[i] != AAfter.Marks[i] || alwaysSent(text))
             script += text;
     }
     return script;

@@ -5,6 +5,8 @@
 #include "vnJson.h"
 #include "vorna/vnRenderer.h"
 
+#include "vnGraphics.h"
+
 #include <memory>
 #include <QString>
 
@@ -13,7 +15,33 @@
 #include <string_view>
 #include <vector>
 
+class TComponent;
 class TCustomForm;
+
+// Where one component of the form put its statements in a collection, and what the next
+// collection needs to know to skip it while it has not changed.
+struct TVNCollectedPart
+{
+    const TComponent* Component = nullptr;
+    std::uint32_t First = 0;  // position of its first statement
+    std::uint32_t Count = 0;  // its number of statements
+    // Its class stamps every change, its renderer follows stamps, and none of its statements is
+    // always sent: the next collection may keep its marks while its stamp and font stay.
+    bool Reusable = false;
+    // A control that is not a sub-form: while its stamp is not newer than the collection, it has
+    // asked for no resend since (the collection takes a request back with a stamped setter).
+    bool PlainControl = false;
+    TFont Font;  // the font in force at the collection
+};
+
+// The parts of a collection: per component of the form (by position in its ownership list),
+// with the state clock when the collection began and the renderer table it used.
+struct TVNCollectedParts
+{
+    std::vector<TVNCollectedPart> Parts;
+    quint64 CollectedAt = 0;
+    int TableLoads = -1;
+};
 
 // One collection of a form's statements, in order, as UTF-8.
 struct TVNActionList
@@ -25,14 +53,21 @@ struct TVNActionList
     // Per line: it carries the resend mark (a leading space) because its component asked for
     // its statements to be sent again.
     std::vector<bool> Resent;
+    // Per line: its mark. A line kept from an earlier collection (Kept) has only its mark; its
+    // text is written when an update needs it.
+    std::vector<std::uint64_t> Marks;
+    std::vector<bool> Kept;
+    TVNCollectedParts Parts;
 };
 
 // What an update compares a collection against: one mark per statement (the statement's hash),
-// small enough to keep on a live instance between messages.
+// small enough to keep on a live instance between messages, and the parts of the collection
+// they came from.
 struct TVNActionMarks
 {
     bool Collected = false;
     std::vector<std::uint64_t> Marks;
+    TVNCollectedParts Parts;
 };
 
 // Collects the form's statements. When the form's ParentCustomHint is false it is set back to
@@ -40,8 +75,12 @@ struct TVNActionMarks
 // true and its statements marked as resent. Errors of a renderer reach the caller as
 // EVnRenderError.
 TVNActionList vnCollectActions(TCustomForm* AForm);
-// The same into a list that is reused (cleared first, its storage kept).
-void vnCollectActionsInto(TCustomForm* AForm, TVNActionList& AList);
+// The same into a list that is reused (cleared first, its storage kept). With AEarlier (marks of an
+// earlier collection of the same form, with its parts), a component whose class stamps every
+// change, whose renderer follows stamps, and whose stamp and font in force are unchanged since
+// then is not asked again: its marks are kept and its lines stay without text (Kept) until
+// vnDiffScript needs them.
+void vnCollectActionsInto(TCustomForm* AForm, TVNActionList& AList, const TVNActionMarks* AEarlier = nullptr);
 
 // A collection list lent from a small pool for the time of one update: the statement texts of
 // the previous update keep their storage, so collecting allocates nothing for them once the lists
@@ -67,13 +106,15 @@ TVNActionMarks vnActionMarks(const TVNActionList& AList);
 // off, since the requests they answered are used up.
 TVNActionMarks vnSettledActionMarks(const TVNActionList& AList);
 // True when the form, one of its components or a form it holds asks for a resend or to skip a
-// collection (a collection now would use the request up).
-bool vnActionRequestPending(TCustomForm* AForm);
+// collection (a collection now would use the request up). AKnown, marks of an earlier collection
+// of the form, spares the look at controls that were not stamped since.
+bool vnActionRequestPending(TCustomForm* AForm, const TVNActionMarks* AKnown = nullptr);
 
 // The statements of AAfter that differ from their position in ABefore, plus every statement
 // starting with "/*real*/ ", joined. Positions beyond the shorter list are not compared and not
 // sent; a collection that was skipped counts as empty.
-std::string vnDiffScript(const TVNActionMarks& ABefore, const TVNActionList& AAfter);
+// Kept lines that must be sent get their text from their renderer first.
+std::string vnDiffScript(const TVNActionMarks& ABefore, TVNActionList& AAfter);
 
 // --- the same as JSON documents ---
 

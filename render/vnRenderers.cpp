@@ -17,6 +17,7 @@
 #include <unordered_map>
 
 std::vector<TVNVclDLL> gVclDlls;
+int gVclTableLoads = 0;
 std::optional<QHash<QString, int>> gVclIndex;
 
 namespace {
@@ -140,6 +141,13 @@ TVNVclDLL loadModule(const QFileInfo& file)
     entry.GetAction = lookUp<TVNGetAction>(handle, kVnGetAction);
     entry.AppendAction = lookUp<TVNAppendAction>(handle, kVnAppendAction);
     entry.AppendLines = lookUp<TVNAppendLines>(handle, kVnAppendLines);
+    if (auto follows = lookUp<TVNStatementsFollowStamps>(handle, kVnStatementsFollowStamps)) {
+        try {
+            entry.FollowsStamps = follows();
+        } catch (...) {
+            entry.FollowsStamps = false;
+        }
+    }
     entry.GetMethods = lookUp<TVNGetMethods>(handle, kVnGetMethods);
     return entry;
 }
@@ -161,6 +169,7 @@ int vnLoadRenderers(const QString& vclsDir, const TVNRendererProgress& progress)
     if (files.isEmpty())
         return 0;
 
+    ++gVclTableLoads;
     gVclDlls.reserve(files.size());
     gVclIndex.emplace();
     gVclIndex->reserve(files.size());
@@ -184,6 +193,7 @@ void vnUnloadRenderers()
     }
     gVclDlls.clear();
     gVclIndex.reset();
+    ++gVclTableLoads;
 }
 
 QString vnRendererName(const TComponent* AComponent)

@@ -31,9 +31,13 @@ struct TVNVclDLL
     TVNGetMethods GetMethods = nullptr;
     TVNAppendAction AppendAction = nullptr;  // optional: the statements without JSON text
     TVNAppendLines AppendLines = nullptr;    // optional: the page parts without JSON text
+    bool FollowsStamps = false;              // vnStatementsFollowStamps() said so at loading
 };
 
 extern std::vector<TVNVclDLL> gVclDlls;
+// Counts the loadings of the table: kept statement marks name their renderers by position, valid
+// while this is unchanged.
+extern int gVclTableLoads;
 // Absent until a renderer file was found; keys are DllName, values positions in gVclDlls.
 extern std::optional<QHash<QString, int>> gVclIndex;
 

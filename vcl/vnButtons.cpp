@@ -20,6 +20,7 @@ QList<TSpeedButton*> TSpeedButton::groupMates() const
 
 void TSpeedButton::SetDown(bool v)
 {
+  Changed();
   if (FGroupIndex == 0)
     v = false;
   if (v == FDown)
@@ -28,13 +29,16 @@ void TSpeedButton::SetDown(bool v)
     return;
   FDown = v;
   if (FDown) {
-    for (TSpeedButton* mate : groupMates())
+    for (TSpeedButton* mate : groupMates()) {
       mate->FDown = false;
+      mate->Changed();
+    }
   }
 }
 
 void TSpeedButton::SetGroupIndex(int v)
 {
+  Changed();
   FGroupIndex = qMax(0, v);
   if (FGroupIndex == 0)
     FDown = false;
@@ -42,9 +46,12 @@ void TSpeedButton::SetGroupIndex(int v)
 
 void TSpeedButton::SetAllowAllUp(bool v)
 {
+  Changed();
   FAllowAllUp = v;
-  for (TSpeedButton* mate : groupMates())
+  for (TSpeedButton* mate : groupMates()) {
     mate->FAllowAllUp = v;
+    mate->Changed();
+  }
 }
 
 void TSpeedButton::Click()
@@ -93,6 +100,7 @@ int TBitBtn::KindModalResult(TBitBtnKind AKind)
 
 void TBitBtn::SetKind(TBitBtnKind v)
 {
+  Changed();
   FKind = v;
   if (v == bkCustom)
     return;
@@ -110,6 +118,7 @@ QString TBitBtn::GetText() const
 
 void TBitBtn::SetTextValue(const QString& v)
 {
+  Changed();
   FText = v;
   FCaptionSet = true;
 }

@@ -42,11 +42,16 @@ public:
   bool AllowAllUp() const { return FAllowAllUp; }
   void SetAllowAllUp(bool v);  // for the whole group
   bool Flat() const { return FFlat; }
-  void SetFlat(bool v) { FFlat = v; }
+  void SetFlat(bool v) { FFlat = v; Changed(); }
 
   // A press as a person makes it: a grouped button goes down (or up, when it was down and the
   // group allows all up), then OnClick.
   void Click() override;
+
+
+protected:
+  // Every setter above stamps its change.
+  const std::type_info& StampedClass() const override { return typeid(TSpeedButton); }
 
 private:
   // The other buttons of the group on the same Parent.
@@ -80,6 +85,11 @@ public:
 protected:
   QString GetText() const override;
   void SetTextValue(const QString& v) override;
+
+
+protected:
+  // Every setter above stamps its change.
+  const std::type_info& StampedClass() const override { return typeid(TBitBtn); }
 
 private:
   TBitBtnKind FKind = bkCustom;

@@ -12,6 +12,7 @@ TMonthCalendar::~TMonthCalendar() = default;
 
 void TMonthCalendar::SetDate(const QDate& v)
 {
+  Changed();
   if (InRange(v))
     FDate = v;
 }

@@ -23,13 +23,13 @@ public:
   // Takes a valid date inside MinDate..MaxDate; others are ignored.
   void SetDate(const QDate& v);
   QDate MinDate() const { return FMinDate; }
-  void SetMinDate(const QDate& v) { FMinDate = v; }
+  void SetMinDate(const QDate& v) { FMinDate = v; Changed(); }
   QDate MaxDate() const { return FMaxDate; }
-  void SetMaxDate(const QDate& v) { FMaxDate = v; }
+  void SetMaxDate(const QDate& v) { FMaxDate = v; Changed(); }
   // True when ADate is a valid day that MinDate and MaxDate allow.
   bool InRange(const QDate& ADate) const;
   bool WeekNumbers() const { return FWeekNumbers; }
-  void SetWeekNumbers(bool v) { FWeekNumbers = v; }
+  void SetWeekNumbers(bool v) { FWeekNumbers = v; Changed(); }
 
   virtual void Change();  // fires OnChange
   TNotifyEvent OnChange;

@@ -21,6 +21,7 @@ bool TCheckListBox::Checked(int AIndex) const
 
 void TCheckListBox::SetChecked(int AIndex, bool AChecked)
 {
+  Changed();
   if (AIndex >= 0 && AIndex < Items().size())
     setAt(FChecked, AIndex, AChecked);
 }
@@ -32,6 +33,7 @@ bool TCheckListBox::ItemEnabled(int AIndex) const
 
 void TCheckListBox::SetItemEnabled(int AIndex, bool AEnabled)
 {
+  Changed();
   if (AIndex >= 0 && AIndex < Items().size())
     setAt(FItemDisabled, AIndex, !AEnabled);
 }
@@ -54,6 +56,7 @@ int TCheckListBox::CheckedCount() const
 
 void TCheckListBox::SetItems(const QStringList& v)
 {
+  Changed();
   FChecked.clear();
   FItemDisabled.clear();
   TListBox::SetItems(v);
@@ -67,6 +70,7 @@ int TCheckListBox::Add(const QString& AItem)
 
 void TCheckListBox::Insert(int AIndex, const QString& AItem)
 {
+  Changed();
   const int at = qBound(0, AIndex, int(Items().size()));
   Items().insert(at, AItem);
   if (at < FChecked.size())
@@ -79,6 +83,7 @@ void TCheckListBox::Insert(int AIndex, const QString& AItem)
 
 void TCheckListBox::Delete(int AIndex)
 {
+  Changed();
   if (AIndex < 0 || AIndex >= Items().size())
     return;
   const int selected = ItemIndex();
@@ -92,6 +97,7 @@ void TCheckListBox::Delete(int AIndex)
 
 void TCheckListBox::Clear()
 {
+  Changed();
   SetItems(QStringList());
 }
 

@@ -37,9 +37,9 @@ public:
   void Clear();
 
   bool AllowGrayed() const { return FAllowGrayed; }
-  void SetAllowGrayed(bool v) { FAllowGrayed = v; }
+  void SetAllowGrayed(bool v) { FAllowGrayed = v; Changed(); }
   bool Flat() const { return FFlat; }
-  void SetFlat(bool v) { FFlat = v; }
+  void SetFlat(bool v) { FFlat = v; Changed(); }
 
   // Fires OnClickCheck (a renderer calls it after the browser ticked an item).
   virtual void ClickCheck();

@@ -1,5 +1,8 @@
 #include "vnClasses.h"
 
+quint64 TComponent::gVnStateClock = 0;
+quint64 TComponent::gVnLastRenamed = 0;
+
 TComponent::TComponent(TComponent* AOwner) : QObject(AOwner), FOwner(AOwner)
 {
   if (FOwner)
@@ -24,6 +27,7 @@ void TComponent::SetName(const QString& AName)
 {
   FName = AName;
   QObject::setObjectName(AName);
+  Renamed();
 }
 
 TComponent* TComponent::FindComponent(const QString& AName) const
@@ -45,6 +49,7 @@ void TComponent::InsertComponent(TComponent* AComponent)
   AComponent->FOwner = this;
   AComponent->setParent(this);
   FComponents.append(AComponent);
+  AComponent->Renamed();
 }
 
 void TComponent::RemoveComponent(TComponent* AComponent)
@@ -54,6 +59,7 @@ void TComponent::RemoveComponent(TComponent* AComponent)
   FComponents.removeOne(AComponent);
   AComponent->FOwner = nullptr;
   AComponent->setParent(nullptr);
+  AComponent->Renamed();
 }
 
 void TComponent::DestroyComponents()

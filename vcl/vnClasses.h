@@ -12,6 +12,8 @@
 #include <QObject>
 #include <QString>
 
+#include <typeinfo>
+
 class VORNA_VCL_EXPORT TComponent : public QObject
 {
   Q_OBJECT
@@ -31,7 +33,25 @@ public:
   void SetName(const QString& AName);
   void setObjectName(const QString& AName) { SetName(AName); }
   qint64 Tag() const { return FTag; }
-  void SetTag(qint64 ATag) { FTag = ATag; }
+  void SetTag(qint64 ATag) { FTag = ATag; Changed(); }
+
+  // Change stamps. Each setter of the library calls Changed(), which gives the component the next
+  // tick of one process-wide clock; a component is made with a fresh stamp. The server compares a
+  // control's stamp with the clock at its last collection to skip the renderer calls of controls
+  // that did not change (only for components that StampsEveryChange). Code that changes a
+  // component's state any other way calls Changed() itself.
+  quint64 StateStamp() const { return FStateStamp; }
+  void Changed() { FStateStamp = ++gVnStateClock; }
+  // The clock now: every stamp given so far is at most this.
+  static quint64 StateClock() { return gVnStateClock; }
+  // The clock when a component last got a name or an owner anywhere in the process (full names,
+  // and so every statement of the components under it, follow both).
+  static quint64 LastRenamed() { return gVnLastRenamed; }
+  // True when every change of this component's state goes through a setter that calls Changed()
+  // (its font apart, which the server compares by value): its class says so by overriding
+  // StampedClass with its own type, and the object is of that very class, not of a subclass that
+  // could keep state of its own.
+  bool StampsEveryChange() const { return typeid(*this) == StampedClass(); }
 
   TComponent* Owner() const { return FOwner; }
   // Owned components in ownership order (the order in which they were created or inserted).
@@ -53,12 +73,23 @@ public:
   // while the whole object still exists), then delete. Hosts free live instances with Free().
   void Free();
   virtual void BeforeDestruction() {}
+
+protected:
+  // The class that promises that every change of its state is stamped (see StampsEveryChange).
+  virtual const std::type_info& StampedClass() const { return typeid(void); }
+
+public:
   bool Destroying() const { return FDestroying; }
 
 private:
+  static quint64 gVnStateClock;
+  static quint64 gVnLastRenamed;
+  void Renamed() { Changed(); gVnLastRenamed = FStateStamp; }
+
   TComponent* FOwner = nullptr;
   QString FName;
   QList<TComponent*> FComponents;
   qint64 FTag = 0;
+  quint64 FStateStamp = ++gVnStateClock;
   bool FDestroying = false;
 };

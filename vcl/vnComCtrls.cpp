@@ -17,6 +17,7 @@ TPageControl* TTabSheet::PageControl() const
 
 void TTabSheet::SetPageControl(TPageControl* APageControl)
 {
+  Changed();
   SetParent(APageControl);
 }
 
@@ -28,6 +29,7 @@ int TTabSheet::PageIndex() const
 
 void TTabSheet::SetPageIndex(int v)
 {
+  Changed();
   if (TPageControl* pc = PageControl())
     pc->MovePage(this, v);
 }
@@ -42,11 +44,13 @@ TPageControl::~TPageControl() = default;
 
 void TPageControl::SetActivePageIndex(int v)
 {
+  Changed();
   FActivePageIndex = (v >= 0 && v < FPages.size()) ? v : -1;
 }
 
 void TPageControl::MovePage(TTabSheet* APage, int ANewIndex)
 {
+  Changed();
   const int from = IndexOfPage(APage);
   if (from < 0)
     return;
@@ -98,6 +102,7 @@ TProgressBar::~TProgressBar() = default;
 
 void TProgressBar::SetMin(int v)
 {
+  Changed();
   FMin = v;
   FMax = qMax(FMax, FMin);
   FPosition = qBound(FMin, FPosition, FMax);
@@ -105,6 +110,7 @@ void TProgressBar::SetMin(int v)
 
 void TProgressBar::SetMax(int v)
 {
+  Changed();
   FMax = v;
   FMin = qMin(FMin, FMax);
   FPosition = qBound(FMin, FPosition, FMax);
@@ -120,6 +126,7 @@ TTrackBar::~TTrackBar() = default;
 
 void TTrackBar::SetMin(int v)
 {
+  Changed();
   FMin = v;
   FMax = qMax(FMax, FMin);
   SetPosition(FPosition);
@@ -127,6 +134,7 @@ void TTrackBar::SetMin(int v)
 
 void TTrackBar::SetMax(int v)
 {
+  Changed();
   FMax = v;
   FMin = qMin(FMin, FMax);
   SetPosition(FPosition);
@@ -134,6 +142,7 @@ void TTrackBar::SetMax(int v)
 
 void TTrackBar::SetPosition(int v)
 {
+  Changed();
   v = qBound(FMin, v, FMax);
   if (v == FPosition)
     return;

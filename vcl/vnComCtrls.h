@@ -26,9 +26,9 @@ public:
   int PageIndex() const;  // -1 outside a page control
   void SetPageIndex(int v);
   bool TabVisible() const { return FTabVisible; }
-  void SetTabVisible(bool v) { FTabVisible = v; }
+  void SetTabVisible(bool v) { FTabVisible = v; Changed(); }
   int ImageIndex() const { return FImageIndex; }
-  void SetImageIndex(int v) { FImageIndex = v; }
+  void SetImageIndex(int v) { FImageIndex = v; Changed(); }
 
 private:
   bool FTabVisible = true;
@@ -58,7 +58,7 @@ public:
   TTabSheet* ActivePage() const { return Pages(FActivePageIndex); }
   void SetActivePage(TTabSheet* APage) { SetActivePageIndex(IndexOfPage(APage)); }
   TTabPosition TabPosition() const { return FTabPosition; }
-  void SetTabPosition(TTabPosition v) { FTabPosition = v; }
+  void SetTabPosition(TTabPosition v) { FTabPosition = v; Changed(); }
 
   // Moves a page to a new position (the active page stays active).
   void MovePage(TTabSheet* APage, int ANewIndex);
@@ -98,13 +98,18 @@ public:
   int Max() const { return FMax; }
   void SetMax(int v);
   int Position() const { return FPosition; }
-  void SetPosition(int v) { FPosition = qBound(FMin, v, FMax); }
+  void SetPosition(int v) { FPosition = qBound(FMin, v, FMax); Changed(); }
   int Step() const { return FStep; }
-  void SetStep(int v) { FStep = v; }
+  void SetStep(int v) { FStep = v; Changed(); }
   TProgressBarOrientation Orientation() const { return FOrientation; }
-  void SetOrientation(TProgressBarOrientation v) { FOrientation = v; }
+  void SetOrientation(TProgressBarOrientation v) { FOrientation = v; Changed(); }
   void StepIt() { SetPosition(FPosition + FStep); }
   void StepBy(int ADelta) { SetPosition(FPosition + ADelta); }
+
+
+protected:
+  // Every setter above stamps its change.
+  const std::type_info& StampedClass() const override { return typeid(TProgressBar); }
 
 private:
   int FMin = 0;
@@ -135,12 +140,17 @@ public:
   int Position() const { return FPosition; }
   void SetPosition(int v);
   int Frequency() const { return FFrequency; }
-  void SetFrequency(int v) { FFrequency = v; }
+  void SetFrequency(int v) { FFrequency = v; Changed(); }
   TTrackBarOrientation Orientation() const { return FOrientation; }
-  void SetOrientation(TTrackBarOrientation v) { FOrientation = v; }
+  void SetOrientation(TTrackBarOrientation v) { FOrientation = v; Changed(); }
 
   virtual void Change();  // fires OnChange
   TNotifyEvent OnChange;
+
+
+protected:
+  // Every setter above stamps its change.
+  const std::type_info& StampedClass() const override { return typeid(TTrackBar); }
 
 private:
   int FMin = 0;
@@ -168,19 +178,19 @@ public:
   ~TDateTimePicker() override;
 
   QDateTime DateTime() const { return FDateTime; }
-  void SetDateTime(const QDateTime& v) { FDateTime = v; }
+  void SetDateTime(const QDateTime& v) { FDateTime = v; Changed(); }
   QDate Date() const { return FDateTime.date(); }
   void SetDate(const QDate& v) { FDateTime.setDate(v); }
   QTime Time() const { return FDateTime.time(); }
   void SetTime(const QTime& v) { FDateTime.setTime(v); }
   TDateTimeKind Kind() const { return FKind; }
-  void SetKind(TDateTimeKind v) { FKind = v; }
+  void SetKind(TDateTimeKind v) { FKind = v; Changed(); }
   QString Format() const { return FFormat; }  // display format; empty = the browser's default
-  void SetFormat(const QString& v) { FFormat = v; }
+  void SetFormat(const QString& v) { FFormat = v; Changed(); }
   bool Checked() const { return FChecked; }
-  void SetChecked(bool v) { FChecked = v; }
+  void SetChecked(bool v) { FChecked = v; Changed(); }
   bool ShowCheckbox() const { return FShowCheckbox; }
-  void SetShowCheckbox(bool v) { FShowCheckbox = v; }
+  void SetShowCheckbox(bool v) { FShowCheckbox = v; Changed(); }
 
   virtual void Change();  // fires OnChange
   TNotifyEvent OnChange;

@@ -15,6 +15,7 @@ TControl::~TControl()
 
 void TControl::SetParent(TWinControl* AParent)
 {
+  Changed();
   if (AParent == FParent || AParent == this)
     return;
   // A container cannot go inside one of its own children.
@@ -26,8 +27,18 @@ void TControl::SetParent(TWinControl* AParent)
     AParent->InsertControl(this);
 }
 
+const TControl* TControl::FontSource() const
+{
+  static const TFont kDefault;
+  const TControl* source = this;
+  while (source->ParentFont() && source->Font() == kDefault && source->Parent())
+    source = source->Parent();
+  return source;
+}
+
 void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
 {
+  Changed();
   const bool resized = AWidth != FWidth || AHeight != FHeight;
   FLeft = ALeft;
   FTop = ATop;
@@ -39,6 +50,7 @@ void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
 
 void TControl::SetVisible(bool v)
 {
+  Changed();
   if (v == FVisible)
     return;
   FVisible = v;
@@ -47,6 +59,7 @@ void TControl::SetVisible(bool v)
 
 void TControl::BringToFront()
 {
+  Changed();
   if (!FParent)
     return;
   QList<TControl*>& group = FParent->GroupOf(this);
@@ -56,6 +69,7 @@ void TControl::BringToFront()
 
 void TControl::SendToBack()
 {
+  Changed();
   if (!FParent)
     return;
   QList<TControl*>& group = FParent->GroupOf(this);
@@ -134,6 +148,7 @@ QList<TControl*>& TWinControl::GroupOf(const TControl* AControl)
 
 void TWinControl::InsertControl(TControl* AControl)
 {
+  Changed();
   GroupOf(AControl).append(AControl);
   AControl->FParent = this;
   ControlInserted(AControl);
@@ -141,6 +156,7 @@ void TWinControl::InsertControl(TControl* AControl)
 
 void TWinControl::RemoveControl(TControl* AControl)
 {
+  Changed();
   FGraphicChildren.removeOne(AControl);
   FWinChildren.removeOne(AControl);
   AControl->FParent = nullptr;

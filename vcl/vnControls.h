@@ -76,50 +76,53 @@ public:
   QString Caption() const { return GetText(); }
   void SetCaption(const QString& v) { SetText(v); }
   QString Text() const { return GetText(); }
-  void SetText(const QString& v) { SetTextValue(v); }
+  void SetText(const QString& v) { SetTextValue(v); Changed(); }
 
   bool Visible() const { return FVisible; }
   void SetVisible(bool v);
   virtual void Show() { SetVisible(true); }
   virtual void Hide() { SetVisible(false); }
   bool Enabled() const { return FEnabled; }
-  void SetEnabled(bool v) { FEnabled = v; }
+  void SetEnabled(bool v) { FEnabled = v; Changed(); }
 
   // Hint carries a JSON object text by convention (the hint document).
   QString Hint() const { return FHint; }
-  void SetHint(const QString& v) { FHint = v; }
+  void SetHint(const QString& v) { FHint = v; Changed(); }
   bool ShowHint() const { return FShowHint; }
-  void SetShowHint(bool v) { FShowHint = v; }
+  void SetShowHint(bool v) { FShowHint = v; Changed(); }
   bool ParentShowHint() const { return FParentShowHint; }
-  void SetParentShowHint(bool v) { FParentShowHint = v; }
+  void SetParentShowHint(bool v) { FParentShowHint = v; Changed(); }
   // True normally; an application sets it false to have the control's state sent again.
   bool ParentCustomHint() const { return FParentCustomHint; }
-  void SetParentCustomHint(bool v) { FParentCustomHint = v; }
+  void SetParentCustomHint(bool v) { FParentCustomHint = v; Changed(); }
 
   TColor Color() const { return FColor; }
-  void SetColor(TColor v) { FColor = v; FParentColor = false; }
+  void SetColor(TColor v) { FColor = v; FParentColor = false; Changed(); }
   bool ParentColor() const { return FParentColor; }
-  void SetParentColor(bool v) { FParentColor = v; }
+  void SetParentColor(bool v) { FParentColor = v; Changed(); }
   TFont& Font() { return FFont; }
   const TFont& Font() const { return FFont; }
-  void SetFont(const TFont& v) { FFont = v; FParentFont = false; }
+  void SetFont(const TFont& v) { FFont = v; FParentFont = false; Changed(); }
+  // The control whose font is in force: the parent's while ParentFont, unless this control's own
+  // font was changed in place (Font().Style << fsBold leaves ParentFont as it was, unlike SetFont).
+  const TControl* FontSource() const;
   bool ParentFont() const { return FParentFont; }
-  void SetParentFont(bool v) { FParentFont = v; }
+  void SetParentFont(bool v) { FParentFont = v; Changed(); }
 
   // Selects a renderer variant ("card" gives vntpanel__card.dll for a TPanel).
   QString HelpKeyword() const { return FHelpKeyword; }
-  void SetHelpKeyword(const QString& v) { FHelpKeyword = v; }
+  void SetHelpKeyword(const QString& v) { FHelpKeyword = v; Changed(); }
   qint64 HelpContext() const { return FHelpContext; }
-  void SetHelpContext(qint64 v) { FHelpContext = v; }
+  void SetHelpContext(qint64 v) { FHelpContext = v; Changed(); }
 
   TAlign Align() const { return FAlign; }
-  void SetAlign(TAlign v) { FAlign = v; }
+  void SetAlign(TAlign v) { FAlign = v; Changed(); }
   int Anchors() const { return FAnchors; }  // bits of TAnchorKind
-  void SetAnchors(int v) { FAnchors = v; }
+  void SetAnchors(int v) { FAnchors = v; Changed(); }
   int Cursor() const { return FCursor; }    // crDefault = 0, as on the desktop
-  void SetCursor(int v) { FCursor = v; }
+  void SetCursor(int v) { FCursor = v; Changed(); }
   TPopupMenu* PopupMenu() const { return FPopupMenu; }
-  void SetPopupMenu(TPopupMenu* v) { FPopupMenu = v; }
+  void SetPopupMenu(TPopupMenu* v) { FPopupMenu = v; Changed(); }
 
   // Brings the control to the end (front) or start (back) of its group in the parent's list.
   void BringToFront();
@@ -207,16 +210,16 @@ public:
   // The window the control's window lives in when it has no Parent (the host sets it for live
   // instances to its hidden panel). Plain data here.
   qint64 ParentWindow() const { return FParentWindow; }
-  void SetParentWindow(qint64 v) { FParentWindow = v; }
+  void SetParentWindow(qint64 v) { FParentWindow = v; Changed(); }
 
   TTipMode TipMode() const { return FTipMode; }
-  void SetTipMode(TTipMode v) { FTipMode = v; }
+  void SetTipMode(TTipMode v) { FTipMode = v; Changed(); }
   bool DockSite() const { return FDockSite; }
-  void SetDockSite(bool v) { FDockSite = v; }
+  void SetDockSite(bool v) { FDockSite = v; Changed(); }
   int TabOrder() const { return FTabOrder; }
-  void SetTabOrder(int v) { FTabOrder = v; }
+  void SetTabOrder(int v) { FTabOrder = v; Changed(); }
   bool TabStop() const { return FTabStop; }
-  void SetTabStop(bool v) { FTabStop = v; }
+  void SetTabStop(bool v) { FTabStop = v; Changed(); }
 
   TNotifyEvent OnEnter;
   TNotifyEvent OnExit;

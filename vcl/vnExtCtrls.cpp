@@ -20,6 +20,7 @@ TRadioGroup::~TRadioGroup() = default;
 
 void TRadioGroup::SetItems(const QStringList& v)
 {
+  Changed();
   FItems = v;
   SetItemIndex(FItemIndex);
 }

@@ -22,19 +22,24 @@ public:
   ~TPanel() override;
 
   TBevelCut BevelOuter() const { return FBevelOuter; }
-  void SetBevelOuter(TBevelCut v) { FBevelOuter = v; }
+  void SetBevelOuter(TBevelCut v) { FBevelOuter = v; Changed(); }
   TBevelCut BevelInner() const { return FBevelInner; }
-  void SetBevelInner(TBevelCut v) { FBevelInner = v; }
+  void SetBevelInner(TBevelCut v) { FBevelInner = v; Changed(); }
   int BevelWidth() const { return FBevelWidth; }
-  void SetBevelWidth(int v) { FBevelWidth = v; }
+  void SetBevelWidth(int v) { FBevelWidth = v; Changed(); }
   int BorderWidth() const { return FBorderWidth; }
-  void SetBorderWidth(int v) { FBorderWidth = v; }
+  void SetBorderWidth(int v) { FBorderWidth = v; Changed(); }
   TAlignment Alignment() const { return FAlignment; }
-  void SetAlignment(TAlignment v) { FAlignment = v; }
+  void SetAlignment(TAlignment v) { FAlignment = v; Changed(); }
   bool ShowCaption() const { return FShowCaption; }
-  void SetShowCaption(bool v) { FShowCaption = v; }
+  void SetShowCaption(bool v) { FShowCaption = v; Changed(); }
   bool ParentBackground() const { return FParentBackground; }
-  void SetParentBackground(bool v) { FParentBackground = v; }
+  void SetParentBackground(bool v) { FParentBackground = v; Changed(); }
+
+
+protected:
+  // Every setter above stamps its change.
+  const std::type_info& StampedClass() const override { return typeid(TPanel); }
 
 private:
   TBevelCut FBevelOuter = bvRaised;
@@ -62,17 +67,17 @@ public:
   ~TImage() override;
 
   QString Picture() const { return FPicture; }
-  void SetPicture(const QString& v) { FPicture = v; }
+  void SetPicture(const QString& v) { FPicture = v; Changed(); }
   bool Stretch() const { return FStretch; }
-  void SetStretch(bool v) { FStretch = v; }
+  void SetStretch(bool v) { FStretch = v; Changed(); }
   bool Proportional() const { return FProportional; }
-  void SetProportional(bool v) { FProportional = v; }
+  void SetProportional(bool v) { FProportional = v; Changed(); }
   bool Center() const { return FCenter; }
-  void SetCenter(bool v) { FCenter = v; }
+  void SetCenter(bool v) { FCenter = v; Changed(); }
   bool Transparent() const { return FTransparent; }
-  void SetTransparent(bool v) { FTransparent = v; }
+  void SetTransparent(bool v) { FTransparent = v; Changed(); }
   bool AutoSize() const { return FAutoSize; }
-  void SetAutoSize(bool v) { FAutoSize = v; }
+  void SetAutoSize(bool v) { FAutoSize = v; Changed(); }
 
 private:
   QString FPicture;
@@ -97,9 +102,9 @@ public:
   ~TTimer() override;
 
   bool Enabled() const { return FEnabled; }
-  void SetEnabled(bool v) { FEnabled = v; }
+  void SetEnabled(bool v) { FEnabled = v; Changed(); }
   int Interval() const { return FInterval; }  // milliseconds
-  void SetInterval(int v) { FInterval = v; }
+  void SetInterval(int v) { FInterval = v; Changed(); }
 
   // Fires OnTimer when the timer is enabled and OnTimer is assigned.
   virtual void Timer();
@@ -128,9 +133,9 @@ public:
   const QStringList& Items() const { return FItems; }
   void SetItems(const QStringList& v);  // keeps ItemIndex when it still names an item
   int ItemIndex() const { return FItemIndex; }
-  void SetItemIndex(int v) { FItemIndex = v >= 0 && v < FItems.size() ? v : -1; }
+  void SetItemIndex(int v) { FItemIndex = v >= 0 && v < FItems.size() ? v : -1; Changed(); }
   int Columns() const { return FColumns; }
-  void SetColumns(int v) { FColumns = qBound(1, v, 16); }
+  void SetColumns(int v) { FColumns = qBound(1, v, 16); Changed(); }
 
 private:
   QStringList FItems;
@@ -152,13 +157,13 @@ public:
   ~TShape() override;
 
   TShapeType Shape() const { return FShape; }
-  void SetShape(TShapeType v) { FShape = v; }
+  void SetShape(TShapeType v) { FShape = v; Changed(); }
   TBrush& Brush() { return FBrush; }
   const TBrush& Brush() const { return FBrush; }
-  void SetBrush(const TBrush& v) { FBrush = v; }
+  void SetBrush(const TBrush& v) { FBrush = v; Changed(); }
   TPen& Pen() { return FPen; }
   const TPen& Pen() const { return FPen; }
-  void SetPen(const TPen& v) { FPen = v; }
+  void SetPen(const TPen& v) { FPen = v; Changed(); }
 
 private:
   TShapeType FShape = stRectangle;

@@ -81,42 +81,42 @@ public:
 
   // Script the application queues for the browser; the host sends it and empties it.
   QString HelpFile() const { return FHelpFile; }
-  void SetHelpFile(const QString& v) { FHelpFile = v; }
+  void SetHelpFile(const QString& v) { FHelpFile = v; Changed(); }
   bool ScreenSnap() const { return FScreenSnap; }      // true for a live client instance
-  void SetScreenSnap(bool v) { FScreenSnap = v; }
+  void SetScreenSnap(bool v) { FScreenSnap = v; Changed(); }
   int SnapBuffer() const { return FSnapBuffer; }       // expiry, seconds since server start
-  void SetSnapBuffer(int v) { FSnapBuffer = v; }
+  void SetSnapBuffer(int v) { FSnapBuffer = v; Changed(); }
   bool AlphaBlend() const { return FAlphaBlend; }      // false: the page sends heartbeats
-  void SetAlphaBlend(bool v) { FAlphaBlend = v; }
+  void SetAlphaBlend(bool v) { FAlphaBlend = v; Changed(); }
   int AlphaBlendValue() const { return FAlphaBlendValue; }
-  void SetAlphaBlendValue(int v) { FAlphaBlendValue = v; }
+  void SetAlphaBlendValue(int v) { FAlphaBlendValue = v; Changed(); }
 
   TFormStyle FormStyle() const { return FFormStyle; }
-  void SetFormStyle(TFormStyle v) { FFormStyle = v; }
+  void SetFormStyle(TFormStyle v) { FFormStyle = v; Changed(); }
   TWindowState WindowState() const { return FWindowState; }
-  void SetWindowState(TWindowState v) { FWindowState = v; }
+  void SetWindowState(TWindowState v) { FWindowState = v; Changed(); }
   TPrintScale PrintScale() const { return FPrintScale; }
-  void SetPrintScale(TPrintScale v) { FPrintScale = v; }
+  void SetPrintScale(TPrintScale v) { FPrintScale = v; Changed(); }
   TMenuItem* WindowMenu() const { return FWindowMenu; }
-  void SetWindowMenu(TMenuItem* v) { FWindowMenu = v; }
+  void SetWindowMenu(TMenuItem* v) { FWindowMenu = v; Changed(); }
   TMainMenu* Menu() const { return FMenu; }
-  void SetMenu(TMainMenu* v) { FMenu = v; }
+  void SetMenu(TMainMenu* v) { FMenu = v; Changed(); }
   TControlScrollBar& VertScrollBar() { return FVertScrollBar; }
   const TControlScrollBar& VertScrollBar() const { return FVertScrollBar; }
-  void SetVertScrollBar(const TControlScrollBar& v) { FVertScrollBar = v; }
+  void SetVertScrollBar(const TControlScrollBar& v) { FVertScrollBar = v; Changed(); }
   TControlScrollBar& HorzScrollBar() { return FHorzScrollBar; }
   const TControlScrollBar& HorzScrollBar() const { return FHorzScrollBar; }
-  void SetHorzScrollBar(const TControlScrollBar& v) { FHorzScrollBar = v; }
+  void SetHorzScrollBar(const TControlScrollBar& v) { FHorzScrollBar = v; Changed(); }
   TFormBorderStyle BorderStyle() const { return FBorderStyle; }
-  void SetBorderStyle(TFormBorderStyle v) { FBorderStyle = v; }
+  void SetBorderStyle(TFormBorderStyle v) { FBorderStyle = v; Changed(); }
   TPosition Position() const { return FPosition; }
-  void SetPosition(TPosition v) { FPosition = v; }
+  void SetPosition(TPosition v) { FPosition = v; Changed(); }
   bool KeyPreview() const { return FKeyPreview; }
-  void SetKeyPreview(bool v) { FKeyPreview = v; }
+  void SetKeyPreview(bool v) { FKeyPreview = v; Changed(); }
   bool AutoScroll() const { return FAutoScroll; }
-  void SetAutoScroll(bool v) { FAutoScroll = v; }
+  void SetAutoScroll(bool v) { FAutoScroll = v; Changed(); }
   int ModalResult() const { return FModalResult; }
-  void SetModalResult(int v) { FModalResult = v; }
+  void SetModalResult(int v) { FModalResult = v; Changed(); }
 
   // Fires OnCreate once; called by the application at the end of its constructor, or by the
   // first Show() otherwise.
@@ -224,9 +224,9 @@ public:
   ~TApplication() override;
 
   QObject* MainForm() const { return FMainForm; }
-  void SetMainForm(QObject* AMainForm) { FMainForm = AMainForm; }
+  void SetMainForm(QObject* AMainForm) { FMainForm = AMainForm; Changed(); }
   QString Title() const { return FTitle; }
-  void SetTitle(const QString& v) { FTitle = v; }
+  void SetTitle(const QString& v) { FTitle = v; Changed(); }
   QString ExeName() const;
 
   // Runs the pending events of the one event loop (other requests may run inside).
@@ -265,15 +265,15 @@ public:
   ~TScrollBox() override;
 
   bool AutoScroll() const { return FAutoScroll; }
-  void SetAutoScroll(bool v) { FAutoScroll = v; }
+  void SetAutoScroll(bool v) { FAutoScroll = v; Changed(); }
   TFormBorderStyle BorderStyle() const { return FBorderStyle; }
-  void SetBorderStyle(TFormBorderStyle v) { FBorderStyle = v; }
+  void SetBorderStyle(TFormBorderStyle v) { FBorderStyle = v; Changed(); }
   TControlScrollBar& VertScrollBar() { return FVertScrollBar; }
   const TControlScrollBar& VertScrollBar() const { return FVertScrollBar; }
-  void SetVertScrollBar(const TControlScrollBar& v) { FVertScrollBar = v; }
+  void SetVertScrollBar(const TControlScrollBar& v) { FVertScrollBar = v; Changed(); }
   TControlScrollBar& HorzScrollBar() { return FHorzScrollBar; }
   const TControlScrollBar& HorzScrollBar() const { return FHorzScrollBar; }
-  void SetHorzScrollBar(const TControlScrollBar& v) { FHorzScrollBar = v; }
+  void SetHorzScrollBar(const TControlScrollBar& v) { FHorzScrollBar = v; Changed(); }
 
 private:
   bool FAutoScroll = true;

@@ -9,6 +9,7 @@ TStringGrid::~TStringGrid() = default;
 
 void TStringGrid::SetColCount(int v)
 {
+  Changed();
   FColCount = qMax(1, v);
   for (QStringList& row : FCells)
     while (row.size() > FColCount)
@@ -21,6 +22,7 @@ void TStringGrid::SetColCount(int v)
 
 void TStringGrid::SetRowCount(int v)
 {
+  Changed();
   FRowCount = qMax(1, v);
   while (FCells.size() > FRowCount)
     FCells.removeLast();
@@ -37,6 +39,7 @@ QString TStringGrid::Cells(int ACol, int ARow) const
 
 void TStringGrid::SetCells(int ACol, int ARow, const QString& AValue)
 {
+  Changed();
   if (ACol < 0 || ACol >= FColCount || ARow < 0 || ARow >= FRowCount)
     return;
   // Rows are stored only as far as they were written.
@@ -60,6 +63,7 @@ QStringList TStringGrid::Rows(int ARow) const
 
 void TStringGrid::SetRows(int ARow, const QStringList& AValues)
 {
+  Changed();
   for (int c = 0; c < FColCount; ++c)
     SetCells(c, ARow, AValues.value(c));
 }
@@ -76,6 +80,7 @@ QStringList TStringGrid::Cols(int ACol) const
 
 void TStringGrid::SetCols(int ACol, const QStringList& AValues)
 {
+  Changed();
   for (int r = 0; r < FRowCount; ++r)
     SetCells(ACol, r, AValues.value(r));
 }
@@ -88,6 +93,7 @@ int TStringGrid::ColWidths(int ACol) const
 
 void TStringGrid::SetColWidths(int ACol, int AWidth)
 {
+  Changed();
   if (ACol < 0 || ACol >= FColCount)
     return;
   while (FColWidths.size() <= ACol)
@@ -117,6 +123,7 @@ void TStringGrid::TopLeftChanged()
 
 void TStringGrid::SetEditText(int ACol, int ARow, const QString& AValue)
 {
+  Changed();
   if (OnSetEditText)
     OnSetEditText(this, ACol, ARow, AValue);
 }

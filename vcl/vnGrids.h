@@ -34,24 +34,24 @@ public:
   int RowCount() const { return FRowCount; }
   void SetRowCount(int v);
   int FixedCols() const { return FFixedCols; }
-  void SetFixedCols(int v) { FFixedCols = qBound(0, v, FColCount); }
+  void SetFixedCols(int v) { FFixedCols = qBound(0, v, FColCount); Changed(); }
   int FixedRows() const { return FFixedRows; }
-  void SetFixedRows(int v) { FFixedRows = qBound(0, v, FRowCount); }
+  void SetFixedRows(int v) { FFixedRows = qBound(0, v, FRowCount); Changed(); }
   int DefaultColWidth() const { return FDefaultColWidth; }
-  void SetDefaultColWidth(int v) { FDefaultColWidth = v; }
+  void SetDefaultColWidth(int v) { FDefaultColWidth = v; Changed(); }
   int DefaultRowHeight() const { return FDefaultRowHeight; }
-  void SetDefaultRowHeight(int v) { FDefaultRowHeight = v; }
+  void SetDefaultRowHeight(int v) { FDefaultRowHeight = v; Changed(); }
   int Col() const { return FCol; }
-  void SetCol(int v) { FCol = qBound(0, v, FColCount - 1); }
+  void SetCol(int v) { FCol = qBound(0, v, FColCount - 1); Changed(); }
   int Row() const { return FRow; }
-  void SetRow(int v) { FRow = qBound(0, v, FRowCount - 1); }
+  void SetRow(int v) { FRow = qBound(0, v, FRowCount - 1); Changed(); }
   bool ReadOnly() const { return FReadOnly; }
-  void SetReadOnly(bool v) { FReadOnly = v; }
+  void SetReadOnly(bool v) { FReadOnly = v; Changed(); }
   // Kept inside FixedRows..RowCount-1 (FixedCols..ColCount-1); setting them fires nothing.
   int TopRow() const { return qBound(FFixedRows, FTopRow, qMax(FFixedRows, FRowCount - 1)); }
-  void SetTopRow(int v) { FTopRow = v; }
+  void SetTopRow(int v) { FTopRow = v; Changed(); }
   int LeftCol() const { return qBound(FFixedCols, FLeftCol, qMax(FFixedCols, FColCount - 1)); }
-  void SetLeftCol(int v) { FLeftCol = v; }
+  void SetLeftCol(int v) { FLeftCol = v; Changed(); }
 
   // Cells outside the grid read as empty and ignore writes.
   QString Cells(int ACol, int ARow) const;

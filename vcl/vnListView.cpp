@@ -129,6 +129,7 @@ TListView::~TListView() = default;
 
 void TListView::SelectItem(int AIndex)
 {
+  Changed();
   const int index = (AIndex >= 0 && AIndex < FItems.Count()) ? AIndex : -1;
   if (index == FItemIndex)
     return;

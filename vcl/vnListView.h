@@ -139,28 +139,28 @@ public:
   TListItems& Items() { return FItems; }
   const TListItems& Items() const { return FItems; }
   TViewStyle ViewStyle() const { return FViewStyle; }
-  void SetViewStyle(TViewStyle v) { FViewStyle = v; }
+  void SetViewStyle(TViewStyle v) { FViewStyle = v; Changed(); }
 
   // -1 when nothing is selected; out of range gives -1.
   int ItemIndex() const { return FItemIndex; }
-  void SetItemIndex(int v) { FItemIndex = (v >= 0 && v < FItems.Count()) ? v : -1; }
+  void SetItemIndex(int v) { FItemIndex = (v >= 0 && v < FItems.Count()) ? v : -1; Changed(); }
   TListItem* Selected() const { return FItems.Item(FItemIndex); }
   void SetSelected(TListItem* AItem) { SetItemIndex(FItems.IndexOf(AItem)); }
   int SelCount() const { return FItemIndex >= 0 ? 1 : 0; }
   // The first row shown, kept inside the items (0 for an empty list).
   int TopIndex() const { return qBound(0, FTopIndex, qMax(0, FItems.Count() - 1)); }
-  void SetTopIndex(int v) { FTopIndex = qMax(0, v); }
+  void SetTopIndex(int v) { FTopIndex = qMax(0, v); Changed(); }
   // Rows the page shows at a time.
   int VisibleRowCount() const { return 20; }
 
   bool RowSelect() const { return FRowSelect; }
-  void SetRowSelect(bool v) { FRowSelect = v; }
+  void SetRowSelect(bool v) { FRowSelect = v; Changed(); }
   bool ReadOnly() const { return FReadOnly; }
-  void SetReadOnly(bool v) { FReadOnly = v; }
+  void SetReadOnly(bool v) { FReadOnly = v; Changed(); }
   bool GridLines() const { return FGridLines; }
-  void SetGridLines(bool v) { FGridLines = v; }
+  void SetGridLines(bool v) { FGridLines = v; Changed(); }
   bool ShowColumnHeaders() const { return FShowColumnHeaders; }
-  void SetShowColumnHeaders(bool v) { FShowColumnHeaders = v; }
+  void SetShowColumnHeaders(bool v) { FShowColumnHeaders = v; Changed(); }
 
   // Selects the item at AIndex (-1: none) as a click would: OnSelectItem for the item that lost
   // the selection (Selected false), then for the new one (true). Nothing when it stays.

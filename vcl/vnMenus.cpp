@@ -15,12 +15,15 @@ TMenuItem::~TMenuItem()
 
 void TMenuItem::SetChecked(bool v)
 {
+  Changed();
   FChecked = v;
   if (!v || !FRadioItem || !FParentItem)
     return;
   for (TMenuItem* sibling : FParentItem->FItems)
-    if (sibling != this && sibling->FRadioItem && sibling->FGroupIndex == FGroupIndex)
+    if (sibling != this && sibling->FRadioItem && sibling->FGroupIndex == FGroupIndex) {
       sibling->FChecked = false;
+      sibling->Changed();
+    }
 }
 
 int TMenuItem::MenuIndex() const
@@ -30,11 +33,13 @@ int TMenuItem::MenuIndex() const
 
 void TMenuItem::Add(TMenuItem* AItem)
 {
+  Changed();
   Insert(Count(), AItem);
 }
 
 void TMenuItem::Insert(int AIndex, TMenuItem* AItem)
 {
+  Changed();
   if (!AItem || AItem == this)
     return;
   for (const TMenuItem* p = this; p; p = p->FParentItem)

@@ -30,24 +30,24 @@ public:
   ~TMenuItem() override;
 
   QString Caption() const { return FCaption; }
-  void SetCaption(const QString& v) { FCaption = v; }
+  void SetCaption(const QString& v) { FCaption = v; Changed(); }
   bool Checked() const { return FChecked; }
   // Checking a RadioItem unchecks the other radio items of its GroupIndex under the same parent.
   void SetChecked(bool v);
   bool Enabled() const { return FEnabled; }
-  void SetEnabled(bool v) { FEnabled = v; }
+  void SetEnabled(bool v) { FEnabled = v; Changed(); }
   bool Visible() const { return FVisible; }
-  void SetVisible(bool v) { FVisible = v; }
+  void SetVisible(bool v) { FVisible = v; Changed(); }
   QString Hint() const { return FHint; }
-  void SetHint(const QString& v) { FHint = v; }
+  void SetHint(const QString& v) { FHint = v; Changed(); }
   int ImageIndex() const { return FImageIndex; }
-  void SetImageIndex(int v) { FImageIndex = v; }
+  void SetImageIndex(int v) { FImageIndex = v; Changed(); }
   int GroupIndex() const { return FGroupIndex; }
-  void SetGroupIndex(int v) { FGroupIndex = v; }
+  void SetGroupIndex(int v) { FGroupIndex = v; Changed(); }
   bool RadioItem() const { return FRadioItem; }
-  void SetRadioItem(bool v) { FRadioItem = v; }
+  void SetRadioItem(bool v) { FRadioItem = v; Changed(); }
   QString ShortCut() const { return FShortCut; }  // as text, "Ctrl+S"
-  void SetShortCut(const QString& v) { FShortCut = v; }
+  void SetShortCut(const QString& v) { FShortCut = v; Changed(); }
   bool IsLine() const { return FCaption == QLatin1String("-"); }
 
   // The tree.
@@ -106,7 +106,7 @@ public:
   ~TMainMenu() override;
 
   bool AutoMerge() const { return FAutoMerge; }
-  void SetAutoMerge(bool v) { FAutoMerge = v; }
+  void SetAutoMerge(bool v) { FAutoMerge = v; Changed(); }
 
 private:
   bool FAutoMerge = false;
@@ -122,7 +122,7 @@ public:
   ~TPopupMenu() override;
 
   bool AutoPopup() const { return FAutoPopup; }
-  void SetAutoPopup(bool v) { FAutoPopup = v; }
+  void SetAutoPopup(bool v) { FAutoPopup = v; Changed(); }
   // Fires OnPopup (the browser shows the menu itself).
   virtual void Popup(int X, int Y);
 

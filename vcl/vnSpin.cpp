@@ -14,6 +14,7 @@ bool TSpinEdit::InRange(int AValue) const
 
 void TSpinEdit::SetValue(int v)
 {
+  Changed();
   if (FMinValue != FMaxValue)
     v = qBound(qMin(FMinValue, FMaxValue), v, qMax(FMinValue, FMaxValue));
   if (v == FValue)
@@ -24,18 +25,21 @@ void TSpinEdit::SetValue(int v)
 
 void TSpinEdit::SetMinValue(int v)
 {
+  Changed();
   FMinValue = v;
   SetValue(FValue);
 }
 
 void TSpinEdit::SetMaxValue(int v)
 {
+  Changed();
   FMaxValue = v;
   SetValue(FValue);
 }
 
 void TSpinEdit::SetTextValue(const QString& v)
 {
+  Changed();
   bool ok = false;
   const int value = v.trimmed().toInt(&ok);
   if (ok)

@@ -27,11 +27,11 @@ public:
   int MaxValue() const { return FMaxValue; }
   void SetMaxValue(int v);
   int Increment() const { return FIncrement; }
-  void SetIncrement(int v) { FIncrement = qMax(1, v); }
+  void SetIncrement(int v) { FIncrement = qMax(1, v); Changed(); }
   bool EditorEnabled() const { return FEditorEnabled; }  // false: only the buttons change it
-  void SetEditorEnabled(bool v) { FEditorEnabled = v; }
+  void SetEditorEnabled(bool v) { FEditorEnabled = v; Changed(); }
   bool ReadOnly() const { return FReadOnly; }
-  void SetReadOnly(bool v) { FReadOnly = v; }
+  void SetReadOnly(bool v) { FReadOnly = v; Changed(); }
 
   // True when the limits hold AValue (always when there are none; a MinValue above MaxValue
   // counts as the range between the two).
@@ -44,6 +44,11 @@ protected:
   // Caption/Text are the value as text; text that is no whole number leaves the value.
   QString GetText() const override { return QString::number(FValue); }
   void SetTextValue(const QString& v) override;
+
+
+protected:
+  // Every setter above stamps its change.
+  const std::type_info& StampedClass() const override { return typeid(TSpinEdit); }
 
 private:
   int FValue = 0;

@@ -23,13 +23,13 @@ public:
 
   // The smallest size the resized control and the space left beside it may get.
   int MinSize() const { return FMinSize; }
-  void SetMinSize(int v) { FMinSize = qMax(1, v); }
+  void SetMinSize(int v) { FMinSize = qMax(1, v); Changed(); }
   bool AutoSnap() const { return FAutoSnap; }
-  void SetAutoSnap(bool v) { FAutoSnap = v; }
+  void SetAutoSnap(bool v) { FAutoSnap = v; Changed(); }
   bool Beveled() const { return FBeveled; }
-  void SetBeveled(bool v) { FBeveled = v; }
+  void SetBeveled(bool v) { FBeveled = v; Changed(); }
   TResizeStyle ResizeStyle() const { return FResizeStyle; }
-  void SetResizeStyle(TResizeStyle v) { FResizeStyle = v; }
+  void SetResizeStyle(TResizeStyle v) { FResizeStyle = v; Changed(); }
 
   // True for alLeft and alRight: the bar is vertical and moves sideways.
   bool Vertical() const { return Align() == alLeft || Align() == alRight; }

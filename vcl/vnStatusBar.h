@@ -64,11 +64,11 @@ public:
   TStatusPanels& Panels() { return FPanels; }
   const TStatusPanels& Panels() const { return FPanels; }
   bool SimplePanel() const { return FSimplePanel; }
-  void SetSimplePanel(bool v) { FSimplePanel = v; }
+  void SetSimplePanel(bool v) { FSimplePanel = v; Changed(); }
   QString SimpleText() const { return FSimpleText; }
-  void SetSimpleText(const QString& v) { FSimpleText = v; }
+  void SetSimpleText(const QString& v) { FSimpleText = v; Changed(); }
   bool SizeGrip() const { return FSizeGrip; }
-  void SetSizeGrip(bool v) { FSizeGrip = v; }
+  void SetSizeGrip(bool v) { FSizeGrip = v; Changed(); }
 
 private:
   TStatusPanels FPanels;

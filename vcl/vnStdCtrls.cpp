@@ -40,12 +40,14 @@ TEdit::~TEdit() = default;
 
 void TEdit::SetCharCase(TEditCharCase v)
 {
+  Changed();
   FCharCase = v;
   SetTextValue(FText);
 }
 
 void TEdit::SetTextValue(const QString& v)
 {
+  Changed();
   const QString text = applyCharCase(v, FCharCase);
   if (text == FText)
     return;
@@ -75,12 +77,14 @@ QString TMemo::GetText() const
 
 void TMemo::SetTextValue(const QString& v)
 {
+  Changed();
   static const QRegularExpression lineBreak(QStringLiteral("\r\n|\n|\r"));
   SetLines(v.isEmpty() ? QStringList() : v.split(lineBreak));
 }
 
 void TMemo::SetLines(const QStringList& v)
 {
+  Changed();
   if (v == FLines)
     return;
   FLines = v;
@@ -103,6 +107,7 @@ TCheckBox::~TCheckBox() = default;
 
 void TCheckBox::SetState(TCheckBoxState v)
 {
+  Changed();
   if (v == FState)
     return;
   FState = v;
@@ -116,6 +121,7 @@ TRadioButton::~TRadioButton() = default;
 
 void TRadioButton::SetChecked(bool v)
 {
+  Changed();
   if (v == FChecked)
     return;
   FChecked = v;
@@ -123,8 +129,10 @@ void TRadioButton::SetChecked(bool v)
     return;
   if (Parent())
     for (TControl* c : Parent()->ControlList())
-      if (auto* other = qobject_cast<TRadioButton*>(c); other && other != this)
+      if (auto* other = qobject_cast<TRadioButton*>(c); other && other != this) {
         other->FChecked = false;
+        other->Changed();
+      }
   Click();
 }
 
@@ -139,6 +147,7 @@ TComboBox::~TComboBox() = default;
 
 void TComboBox::SetItems(const QStringList& v)
 {
+  Changed();
   FItems = v;
   if (FSorted)
     FItems.sort();
@@ -147,12 +156,14 @@ void TComboBox::SetItems(const QStringList& v)
 
 void TComboBox::SetItemIndex(int v)
 {
+  Changed();
   FItemIndex = (v >= 0 && v < FItems.size()) ? v : -1;
   FText = FItemIndex >= 0 ? FItems.at(FItemIndex) : QString();
 }
 
 void TComboBox::SetSorted(bool v)
 {
+  Changed();
   FSorted = v;
   if (v) {
     FItems.sort();
@@ -162,6 +173,7 @@ void TComboBox::SetSorted(bool v)
 
 void TComboBox::SetTextValue(const QString& v)
 {
+  Changed();
   FText = v;
   FItemIndex = int(FItems.indexOf(v));
 }
@@ -174,6 +186,7 @@ void TComboBox::Change()
 
 void TComboBox::Select()
 {
+  Changed();
   if (OnSelect)
     OnSelect(this);
 }
@@ -189,6 +202,7 @@ TListBox::~TListBox() = default;
 
 void TListBox::SetItems(const QStringList& v)
 {
+  Changed();
   FItems = v;
   if (FSorted)
     FItems.sort();
@@ -199,6 +213,7 @@ void TListBox::SetItems(const QStringList& v)
 
 void TListBox::SetItemIndex(int v)
 {
+  Changed();
   FItemIndex = (v >= 0 && v < FItems.size()) ? v : -1;
   FSelected.clear();
   if (FItemIndex >= 0)
@@ -207,6 +222,7 @@ void TListBox::SetItemIndex(int v)
 
 void TListBox::SetSorted(bool v)
 {
+  Changed();
   FSorted = v;
   if (!v)
     return;
@@ -225,6 +241,7 @@ bool TListBox::Selected(int AIndex) const
 
 void TListBox::SetSelected(int AIndex, bool ASelected)
 {
+  Changed();
   if (AIndex < 0 || AIndex >= FItems.size())
     return;
   if (!FMultiSelect) {
@@ -254,6 +271,7 @@ int TListBox::SelCount() const
 
 void TListBox::ClearSelection()
 {
+  Changed();
   FSelected.clear();
   FItemIndex = -1;
 }

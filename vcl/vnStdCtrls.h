@@ -29,15 +29,20 @@ public:
   ~TLabel() override;
 
   TAlignment Alignment() const { return FAlignment; }
-  void SetAlignment(TAlignment v) { FAlignment = v; }
+  void SetAlignment(TAlignment v) { FAlignment = v; Changed(); }
   bool AutoSize() const { return FAutoSize; }
-  void SetAutoSize(bool v) { FAutoSize = v; }
+  void SetAutoSize(bool v) { FAutoSize = v; Changed(); }
   bool WordWrap() const { return FWordWrap; }
-  void SetWordWrap(bool v) { FWordWrap = v; }
+  void SetWordWrap(bool v) { FWordWrap = v; Changed(); }
   TTextLayout Layout() const { return FLayout; }
-  void SetLayout(TTextLayout v) { FLayout = v; }
+  void SetLayout(TTextLayout v) { FLayout = v; Changed(); }
   bool Transparent() const { return FTransparent; }
-  void SetTransparent(bool v) { FTransparent = v; }
+  void SetTransparent(bool v) { FTransparent = v; Changed(); }
+
+
+protected:
+  // Every setter above stamps its change.
+  const std::type_info& StampedClass() const override { return typeid(TLabel); }
 
 private:
   TAlignment FAlignment = taLeftJustify;
@@ -59,11 +64,16 @@ public:
   ~TButton() override;
 
   bool Default() const { return FDefault; }
-  void SetDefault(bool v) { FDefault = v; }
+  void SetDefault(bool v) { FDefault = v; Changed(); }
   bool Cancel() const { return FCancel; }
-  void SetCancel(bool v) { FCancel = v; }
+  void SetCancel(bool v) { FCancel = v; Changed(); }
   int ModalResult() const { return FModalResult; }
-  void SetModalResult(int v) { FModalResult = v; }
+  void SetModalResult(int v) { FModalResult = v; Changed(); }
+
+
+protected:
+  // Every setter above stamps its change.
+  const std::type_info& StampedClass() const override { return typeid(TButton); }
 
 private:
   bool FDefault = false;
@@ -87,19 +97,19 @@ public:
   ~TEdit() override;
 
   int MaxLength() const { return FMaxLength; }  // 0 = no limit; limits typing, not SetText
-  void SetMaxLength(int v) { FMaxLength = v; }
+  void SetMaxLength(int v) { FMaxLength = v; Changed(); }
   bool ReadOnly() const { return FReadOnly; }
-  void SetReadOnly(bool v) { FReadOnly = v; }
+  void SetReadOnly(bool v) { FReadOnly = v; Changed(); }
   QChar PasswordChar() const { return FPasswordChar; }  // QChar() = shown as typed
-  void SetPasswordChar(QChar v) { FPasswordChar = v; }
+  void SetPasswordChar(QChar v) { FPasswordChar = v; Changed(); }
   bool NumbersOnly() const { return FNumbersOnly; }
-  void SetNumbersOnly(bool v) { FNumbersOnly = v; }
+  void SetNumbersOnly(bool v) { FNumbersOnly = v; Changed(); }
   QString TextHint() const { return FTextHint; }
-  void SetTextHint(const QString& v) { FTextHint = v; }
+  void SetTextHint(const QString& v) { FTextHint = v; Changed(); }
   TEditCharCase CharCase() const { return FCharCase; }
   void SetCharCase(TEditCharCase v);  // converts the present text
   TAlignment Alignment() const { return FAlignment; }
-  void SetAlignment(TAlignment v) { FAlignment = v; }
+  void SetAlignment(TAlignment v) { FAlignment = v; Changed(); }
 
   // Fires OnChange when assigned.
   virtual void Change();
@@ -107,6 +117,11 @@ public:
 
 protected:
   void SetTextValue(const QString& v) override;
+
+
+protected:
+  // Every setter above stamps its change.
+  const std::type_info& StampedClass() const override { return typeid(TEdit); }
 
 private:
   int FMaxLength = 0;
@@ -139,17 +154,17 @@ public:
   const QStringList& Lines() const { return FLines; }
   void SetLines(const QStringList& v);
   int MaxLength() const { return FMaxLength; }
-  void SetMaxLength(int v) { FMaxLength = v; }
+  void SetMaxLength(int v) { FMaxLength = v; Changed(); }
   bool ReadOnly() const { return FReadOnly; }
-  void SetReadOnly(bool v) { FReadOnly = v; }
+  void SetReadOnly(bool v) { FReadOnly = v; Changed(); }
   bool WordWrap() const { return FWordWrap; }
-  void SetWordWrap(bool v) { FWordWrap = v; }
+  void SetWordWrap(bool v) { FWordWrap = v; Changed(); }
   TScrollStyle ScrollBars() const { return FScrollBars; }
-  void SetScrollBars(TScrollStyle v) { FScrollBars = v; }
+  void SetScrollBars(TScrollStyle v) { FScrollBars = v; Changed(); }
   TAlignment Alignment() const { return FAlignment; }
-  void SetAlignment(TAlignment v) { FAlignment = v; }
+  void SetAlignment(TAlignment v) { FAlignment = v; Changed(); }
   QString TextHint() const { return FTextHint; }
-  void SetTextHint(const QString& v) { FTextHint = v; }
+  void SetTextHint(const QString& v) { FTextHint = v; Changed(); }
 
   virtual void Change();
   TNotifyEvent OnChange;
@@ -185,9 +200,14 @@ public:
   TCheckBoxState State() const { return FState; }
   void SetState(TCheckBoxState v);  // fires OnClick when the state changes
   bool AllowGrayed() const { return FAllowGrayed; }
-  void SetAllowGrayed(bool v) { FAllowGrayed = v; }
+  void SetAllowGrayed(bool v) { FAllowGrayed = v; Changed(); }
   TAlignment Alignment() const { return FAlignment; }  // taRightJustify: box left of the caption
-  void SetAlignment(TAlignment v) { FAlignment = v; }
+  void SetAlignment(TAlignment v) { FAlignment = v; Changed(); }
+
+
+protected:
+  // Every setter above stamps its change.
+  const std::type_info& StampedClass() const override { return typeid(TCheckBox); }
 
 private:
   TCheckBoxState FState = cbUnchecked;
@@ -208,7 +228,12 @@ public:
   bool Checked() const { return FChecked; }
   void SetChecked(bool v);
   TAlignment Alignment() const { return FAlignment; }
-  void SetAlignment(TAlignment v) { FAlignment = v; }
+  void SetAlignment(TAlignment v) { FAlignment = v; Changed(); }
+
+
+protected:
+  // Every setter above stamps its change.
+  const std::type_info& StampedClass() const override { return typeid(TRadioButton); }
 
 private:
   bool FChecked = false;
@@ -237,15 +262,15 @@ public:
   int ItemIndex() const { return FItemIndex; }
   void SetItemIndex(int v);
   TComboBoxStyle Style() const { return FStyle; }
-  void SetStyle(TComboBoxStyle v) { FStyle = v; }
+  void SetStyle(TComboBoxStyle v) { FStyle = v; Changed(); }
   int DropDownCount() const { return FDropDownCount; }
-  void SetDropDownCount(int v) { FDropDownCount = v; }
+  void SetDropDownCount(int v) { FDropDownCount = v; Changed(); }
   int MaxLength() const { return FMaxLength; }
-  void SetMaxLength(int v) { FMaxLength = v; }
+  void SetMaxLength(int v) { FMaxLength = v; Changed(); }
   bool Sorted() const { return FSorted; }
   void SetSorted(bool v);  // sorts the items (keeps the selected text selected)
   QString TextHint() const { return FTextHint; }
-  void SetTextHint(const QString& v) { FTextHint = v; }
+  void SetTextHint(const QString& v) { FTextHint = v; Changed(); }
 
   virtual void Change();  // fires OnChange
   virtual void Select();  // fires OnSelect
@@ -287,11 +312,11 @@ public:
   int ItemIndex() const { return FItemIndex; }
   void SetItemIndex(int v);  // out of range gives -1; selects that item alone
   bool MultiSelect() const { return FMultiSelect; }
-  void SetMultiSelect(bool v) { FMultiSelect = v; }
+  void SetMultiSelect(bool v) { FMultiSelect = v; Changed(); }
   bool Sorted() const { return FSorted; }
   void SetSorted(bool v);
   int ItemHeight() const { return FItemHeight; }
-  void SetItemHeight(int v) { FItemHeight = v; }
+  void SetItemHeight(int v) { FItemHeight = v; Changed(); }
 
   // Selection: with MultiSelect several items, else the ItemIndex item only.
   bool Selected(int AIndex) const;
@@ -316,4 +341,8 @@ class VORNA_VCL_EXPORT TGroupBox : public TWinControl
 public:
   explicit TGroupBox(TComponent* AOwner = nullptr);
   ~TGroupBox() override;
+
+protected:
+  // Its state is the control's, whose setters stamp every change.
+  const std::type_info& StampedClass() const override { return typeid(TGroupBox); }
 };

@@ -218,6 +218,7 @@ TTreeView::~TTreeView()
 
 void TTreeView::SetSelected(TTreeNode* ANode)
 {
+  Changed();
   FSelected = FItems.Contains(ANode) ? ANode : nullptr;
 }
 

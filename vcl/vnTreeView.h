@@ -154,17 +154,17 @@ public:
   void FullCollapse();
 
   bool ReadOnly() const { return FReadOnly; }
-  void SetReadOnly(bool v) { FReadOnly = v; }
+  void SetReadOnly(bool v) { FReadOnly = v; Changed(); }
   bool ShowLines() const { return FShowLines; }
-  void SetShowLines(bool v) { FShowLines = v; }
+  void SetShowLines(bool v) { FShowLines = v; Changed(); }
   bool ShowRoot() const { return FShowRoot; }
-  void SetShowRoot(bool v) { FShowRoot = v; }
+  void SetShowRoot(bool v) { FShowRoot = v; Changed(); }
   bool ShowButtons() const { return FShowButtons; }
-  void SetShowButtons(bool v) { FShowButtons = v; }
+  void SetShowButtons(bool v) { FShowButtons = v; Changed(); }
   bool AutoExpand() const { return FAutoExpand; }
-  void SetAutoExpand(bool v) { FAutoExpand = v; }
+  void SetAutoExpand(bool v) { FAutoExpand = v; Changed(); }
   bool HideSelection() const { return FHideSelection; }
-  void SetHideSelection(bool v) { FHideSelection = v; }
+  void SetHideSelection(bool v) { FHideSelection = v; Changed(); }
 
   // Ask the handlers (true when the change may go ahead) and report changes made.
   virtual bool CanChange(TTreeNode* ANode);

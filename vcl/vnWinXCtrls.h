@@ -37,21 +37,21 @@ public:
   ~TToggleSwitch() override;
 
   TToggleSwitchState State() const { return FState; }
-  void SetState(TToggleSwitchState v) { FState = v; }
+  void SetState(TToggleSwitchState v) { FState = v; Changed(); }
   bool IsOn() const { return FState == tssOn; }
   bool IsOff() const { return FState == tssOff; }
   TToggleSwitchStateCaptions& StateCaptions() { return FStateCaptions; }
   const TToggleSwitchStateCaptions& StateCaptions() const { return FStateCaptions; }
-  void SetStateCaptions(const TToggleSwitchStateCaptions& v) { FStateCaptions = v; }
+  void SetStateCaptions(const TToggleSwitchStateCaptions& v) { FStateCaptions = v; Changed(); }
   bool ShowStateCaption() const { return FShowStateCaption; }
-  void SetShowStateCaption(bool v) { FShowStateCaption = v; }
+  void SetShowStateCaption(bool v) { FShowStateCaption = v; Changed(); }
   bool ReadOnly() const { return FReadOnly; }  // true: a click does not flip it
-  void SetReadOnly(bool v) { FReadOnly = v; }
+  void SetReadOnly(bool v) { FReadOnly = v; Changed(); }
   // Colour of the switch when on (clDefault: the library's own) and when off.
   TColor ThumbColor() const { return FThumbColor; }
-  void SetThumbColor(TColor v) { FThumbColor = v; }
+  void SetThumbColor(TColor v) { FThumbColor = v; Changed(); }
   TColor FrameColor() const { return FFrameColor; }
-  void SetFrameColor(TColor v) { FFrameColor = v; }
+  void SetFrameColor(TColor v) { FFrameColor = v; Changed(); }
 
   // Flips the state and fires OnClick.
   void Toggle();

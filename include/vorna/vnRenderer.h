@@ -175,6 +175,16 @@ enum class TVNLinesPart : int { Extra = 0, Head = 1, Tail = 2, Data = 3, Mounted
 /// vnAppendLines
 using TVNAppendLines = bool (*)(TComponent* ACtrl, TVNLinesPart APart, std::vector<std::string>& ALines);
 
+/// Optional, for speed: vnStatementsFollowStamps() returns true to promise that the module's
+/// statements for a control depend on nothing but the control's own state, the font in force
+/// (TControl::FontSource) and the names of the control and its owners: no other object, no
+/// state kept in the module, no event handler's presence. For a control of a class that stamps
+/// every change (TComponent::StampsEveryChange), the host then skips vnAppendAction while the
+/// control's stamp and font in force are as they were at the last collection, and keeps the
+/// marks of the statements it had. A module without it is called for every control on every
+/// event, as before.
+using TVNStatementsFollowStamps = bool (*)();
+
 /// The module every form is rendered by, whatever its class (a form with a HelpKeyword picks the
 /// variant "vntform__" + keyword + ".dll").
 inline constexpr char kVnFormRenderer[] = "vntform.dll";
@@ -191,6 +201,7 @@ inline constexpr char kVnGetAction[] = "vnGetAction";     ///< the export vnGetA
 inline constexpr char kVnGetEvent[] = "vnGetEvent";       ///< the export vnGetEvent
 inline constexpr char kVnAppendAction[] = "vnAppendAction";  ///< the export vnAppendAction
 inline constexpr char kVnAppendLines[] = "vnAppendLines";    ///< the export vnAppendLines
+inline constexpr char kVnStatementsFollowStamps[] = "vnStatementsFollowStamps";  ///< the export vnStatementsFollowStamps
 ///@}
 
 // Declarations for modules that implement the exports (define only those you need).
@@ -215,3 +226,5 @@ VORNA_EXPORT QString vnGetEvent(TComponent* ACtrl, const QString& AData);
 VORNA_EXPORT void vnAppendAction(TComponent* ACtrl, TVNStatements& AStatements);
 /// A page part's lines appended as UTF-8 texts (optional, for speed).
 VORNA_EXPORT bool vnAppendLines(TComponent* ACtrl, TVNLinesPart APart, std::vector<std::string>& ALines);
+/// True to promise that the statements follow the control's change stamps (optional, for speed).
+VORNA_EXPORT bool vnStatementsFollowStamps();

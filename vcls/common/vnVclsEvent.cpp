@@ -1,11 +1,87 @@
 #include "vnVclsKit.h"
 
+namespace {
+
+// Reads "e" and "v" of the top-level object as the text goes by, without building a document:
+// every event message passes here. A member of either that is not a string (which the document
+// would write as JSON text) makes the reader give up (Plain false). A later member of the same
+// name wins, as in the document.
+class TEventMembers
+{
+public:
+    using string_t = TJson::string_t;
+    using binary_t = TJson::binary_t;
+
+    std::string E, V;
+    bool Plain = true;
+
+    bool null() { return value(true); }
+    bool boolean(bool) { return value(false); }
+    bool number_integer(TJson::number_integer_t) { return value(false); }
+    bool number_unsigned(TJson::number_unsigned_t) { return value(false); }
+    bool number_float(TJson::number_float_t, const string_t&) { return value(false); }
+    bool binary(binary_t&) { return value(false); }
+    bool string(string_t& AText)
+    {
+        if (FDepth == 1 && FPending)
+            *FPending = std::move(AText);
+        FPending = nullptr;
+        return true;
+    }
+    bool key(string_t& AKey)
+    {
+        if (FDepth == 1)
+            FPending = AKey == "e" ? &E : AKey == "v" ? &V : nullptr;
+        return true;
+    }
+    bool start_object(std::size_t) { return enter(); }
+    bool end_object() { return --FDepth, true; }
+    bool start_array(std::size_t) { return enter(); }
+    bool end_array() { return --FDepth, true; }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
+
+private:
+    // A value of another kind for "e" or "v"; null reads as the empty text, as in the document.
+    bool value(bool ANull)
+    {
+        if (FDepth == 1 && FPending) {
+            if (ANull)
+                FPending->clear();
+            else
+                Plain = false;
+        }
+        FPending = nullptr;
+        return true;
+    }
+    bool enter()
+    {
+        if (FDepth == 1 && FPending)
+            Plain = false;
+        FPending = nullptr;
+        return ++FDepth <= kVnJsonMaxDepth;
+    }
+
+    int FDepth = 0;
+    std::string* FPending = nullptr;
+};
+
+} // namespace
+
 TVNEventMessage vnReadEvent(const QString& AData)
 {
-    const TJson message = vnTextToJson(AData);
     TVNEventMessage event;
-    event.Event = vnJsonValueText(vnJsonGet(message, "e")).toLower();
-    event.Value = vnUnescape(vnJsonValueText(vnJsonGet(message, "v")));
+    const QByteArray bytes = AData.toUtf8();
+    TEventMembers members;
+    if (!TJson::sax_parse(bytes.constData(), bytes.constData() + bytes.size(), &members))
+        return event;  // not JSON: both empty
+    if (!members.Plain) {
+        const TJson message = vnTextToJson(AData);
+        event.Event = vnJsonValueText(vnJsonGet(message, "e")).toLower();
+        event.Value = vnUnescape(vnJsonValueText(vnJsonGet(message, "v")));
+        return event;
+    }
+    event.Event = vnQ(members.E).toLower();
+    event.Value = vnUnescape(vnQ(members.V));
     return event;
 }
 

@@ -34,16 +34,6 @@ QString cleanFontName(const QString& AName)
     return name.trimmed();
 }
 
-// The font in force: the parent's while ParentFont, unless the control's own font was changed
-// in place (Font().Style << fsBold leaves ParentFont as it was, unlike SetFont).
-const TControl* fontSource(const TControl* AControl)
-{
-    static const TFont kDefault;
-    const TControl* source = AControl;
-    while (source->ParentFont() && source->Font() == kDefault && source->Parent())
-        source = source->Parent();
-    return source;
-}
 
 QString cursorStyle(int ACursor)
 {
@@ -88,7 +78,7 @@ QString vnBoxStyle(const TControl* AControl, bool AAutoSize)
 
 QString vnFontStyle(const TControl* AControl, TColor APlainFontColor)
 {
-    const TFont& font = fontSource(AControl)->Font();
+    const TFont& font = AControl->FontSource()->Font();
     QString style;
     const QString name = cleanFontName(font.Name);
     style += QLatin1String("font-family:");
@@ -263,7 +253,7 @@ void appendBoxStyle(std::string& out, const TControl* control, bool autoSize)
 
 void appendFontStyle(std::string& out, const TControl* control, TColor plainFontColor, bool escaped)
 {
-    const TFont& font = fontSource(control)->Font();
+    const TFont& font = control->FontSource()->Font();
     out.append("font-family:");
     const size_t quote = out.size();
     out.push_back('\'');

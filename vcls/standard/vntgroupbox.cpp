@@ -75,6 +75,12 @@ VORNA_EXPORT QString vnGetAction(TComponent* ACtrl)
     return vnActionText(out.State());
 }
 
+// describe reads the control's own state and its font in force, nothing else.
+VORNA_EXPORT bool vnStatementsFollowStamps()
+{
+    return true;
+}
+
 VORNA_EXPORT void vnAppendAction(TComponent* ACtrl, TVNStatements& AStatements)
 {
     const TGroupBox* control = groupBox(ACtrl);
