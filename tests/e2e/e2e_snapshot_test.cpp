@@ -423,20 +423,23 @@ TEST(E2ESnapshots, StopSignalWritesEverySnapshotFirst)
         ASSERT_TRUE(server->Start()) << server->Log().toStdString();
         const long long h = vnE2EClientIdOf(server->Get("/myapp").Body);
         ASSERT_GT(h, 0);
-        server->Post("/vorna/post", event(h, "Button1", "onclick"));
+        // The edit's change handler writes the label; the click after it writes it again. The
+        // restore of the edit runs that handler, and the page must still show the click's label.
         server->Post("/vorna/post", event(h, "Edit1", "onchange", "typed"));
+        server->Post("/vorna/post", event(h, "Button1", "onclick"));
         EXPECT_TRUE(storedState(world.Folder.Path(), h).empty()) << "not before the interval";
 
         ::kill(server->Pid(), c.signal);
         const int status = server->WaitForEnd(5000);
         ASSERT_NE(status, -1) << "the stop did not end the process";
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << "wait status " << status;
-        EXPECT_NE(storedState(world.Folder.Path(), h).find("Edittyped"), std::string::npos);
+        EXPECT_NE(storedState(world.Folder.Path(), h).find("Clicked1"), std::string::npos);
 
         server = std::make_unique<TE2EServer>(world.Folder.Path());
         ASSERT_TRUE(server->Start()) << server->Log().toStdString();
         const std::string recreated = server->Post("/vorna/post", mouseUp(h, "myapp")).Body;
-        EXPECT_NE(recreated.find("Edittyped"), std::string::npos) << recreated.substr(0, 200);
+        EXPECT_NE(recreated.find("Clicked1"), std::string::npos) << recreated.substr(0, 200);
+        EXPECT_EQ(recreated.find("Edittyped"), std::string::npos);
         const long long h2 = vnE2EClientIdOf(recreated);
         EXPECT_NE(server->Post("/vorna/post", event(h2, "ButtonShow", "onclick")).Body.find("item-1-typed-clicks1"),
                   std::string::npos);
