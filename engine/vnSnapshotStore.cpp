@@ -76,7 +76,7 @@ void reportOnce(const QString& AWhy)
         return;
     health().reported = true;
     vnWriteStderrLine(vnDebugLine(QDateTime::currentDateTime(),
-                                  QStringLiteral("Snapshot store %1: %2; pages are not kept until it works again.")
+                                  QStringLiteral("Snapshot store (%1): %2; pages are not kept until it works again.")
                                       .arg(storeName(), AWhy)));
 }
 
@@ -217,7 +217,7 @@ QSqlDatabase store()
     if (db.isOpen() && health().reported) {
         health().reported = false;
         vnWriteStderrLine(vnDebugLine(QDateTime::currentDateTime(),
-                                      QStringLiteral("Snapshot store %1 works again.").arg(storeName())));
+                                      QStringLiteral("Snapshot store (%1) works again.").arg(storeName())));
     }
     if (db.isOpen())
         health().failedAtMs = -1;
