@@ -17,6 +17,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTcpServer>
 #include <QThread>
 #include <QUuid>
 
@@ -345,16 +346,24 @@ TEST(E2ESnapshots, ServersSharingAPostgreSqlStoreRestoreEachOthersPages)
 // A store that cannot be used costs the pages nothing and is logged once, without the password.
 TEST(E2ESnapshots, UnusableStoreIsLoggedOnceAndPagesGoOn)
 {
-    const int closedPort = vnE2EFreePort();
-    const std::string account = R"({"name":"gone","remark":"","params":[],"string":"DriverID=PG;Server=127.0.0.1;Port=)"
-        + std::to_string(closedPort) + R"(;Database=d;User_Name=u;Password=sesame4711"})";
+    const auto account = [](const char* AName, int APort) {
+        return std::string(R"({"name":")") + AName + R"(","remark":"","params":[],"string":"DriverID=PG;Server=127.0.0.1;Port=)"
+            + std::to_string(APort) + R"(;Database=d;User_Name=u;Password=sesame4711"})";
+    };
+    // A peer that takes the connection and never says a word: only the time bounds end the wait.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
     struct TCase
     {
         const char* name;
         std::string config;
     } cases[] = {
-        {"unreachable database", R"({"snapshot_interval": 0, "db_retry_seconds": 3600, "snapshot_account": "gone", "database": [)" + account + "]}"},
-        {"no such account", R"({"snapshot_interval": 0, "snapshot_account": "missing", "database": [)" + account + "]}"},
+        {"unreachable database", R"({"snapshot_interval": 0, "snapshot_account": "gone", "database": [)"
+                                     + account("gone", vnE2EFreePort()) + "]}"},
+        {"silent database", R"({"snapshot_interval": 0, "db_connect_timeout": 1, "snapshot_account": "mute", "database": [)"
+                                + account("mute", silent.serverPort()) + "]}"},
+        {"no such account", R"({"snapshot_interval": 0, "snapshot_account": "missing", "database": [)"
+                                + account("gone", vnE2EFreePort()) + "]}"},
         {"not PostgreSQL", R"({"snapshot_interval": 0, "snapshot_account": "lite", "database": [{"name":"lite","remark":"","params":[],"string":"DriverID=SQLite;Database=lite.db"}]})"},
     };
     for (const TCase& c : cases) {
@@ -364,12 +373,16 @@ TEST(E2ESnapshots, UnusableStoreIsLoggedOnceAndPagesGoOn)
         ASSERT_TRUE(server.Start()) << server.Log().toStdString();
         const long long h = vnE2EClientIdOf(server.Get("/myapp").Body);
         ASSERT_GT(h, 0);
+        // The store was tried once, at the start; the pages do not wait for it again.
+        QElapsedTimer clock;
+        clock.start();
         for (int i = 1; i <= 3; ++i) {
             const std::string answer = server.Post("/vorna/post", event(h, "Button1", "onclick")).Body;
             EXPECT_NE(answer.find("Clicked" + std::to_string(i)), std::string::npos) << answer;
             QThread::msleep(100);
         }
         ASSERT_EQ(server.Post("/vorna/post", mouseUp(123456789, "myapp")).Body.rfind("{\"m\":\"recreate\"", 0), 0u);
+        EXPECT_LT(clock.elapsed(), 2500) << "a wait of a second per write or take";
         const QString log = server.Log();
         EXPECT_EQ(log.count(QStringLiteral("Snapshot store")), 1) << log.toStdString();
         EXPECT_FALSE(log.contains(QStringLiteral("sesame4711")));
