@@ -102,10 +102,19 @@ QVariant variantOf(const TJson& AValue)
     return QVariant();
 }
 
-void restoreProperties(QObject* AObject, const TJson& AProps)
+bool sameValue(const TJson& ANow, const TJson& AWritten)
 {
+    if (ANow.is_number() && AWritten.is_number())
+        return ANow.get<double>() == AWritten.get<double>();
+    return ANow == AWritten;
+}
+
+// Writes the properties that differ from the document; returns how many it wrote.
+int restoreProperties(QObject* AObject, const TJson& AProps)
+{
+    int written = 0;
     if (!AProps.is_object())
-        return;
+        return written;
     const QMetaObject* meta = AObject->metaObject();
     for (auto it = AProps.begin(); it != AProps.end(); ++it) {
         if (it.key() == "@cells")
@@ -119,27 +128,39 @@ void restoreProperties(QObject* AObject, const TJson& AProps)
         // Only a value of the kind the property holds now: a changed application keeps its own.
         const TJson now = valueOf(property.read(AObject), property);
         const bool sameKind = now.type() == it.value().type() || (now.is_number() && it.value().is_number());
-        if (now.is_null() || !sameKind)
+        if (now.is_null() || !sameKind || sameValue(now, it.value()))
             continue;
         QVariant value = variantOf(it.value());
         if (property.isEnumType())
             value = QVariant(value.toInt());
         property.write(AObject, value);
+        ++written;
     }
     const TJson* cells = vnJsonFind(AProps, "@cells");
     auto* grid = qobject_cast<TStringGrid*>(AObject);
     if (!grid || !cells || !cells->is_array())
-        return;
+        return written;
     for (int r = 0; r < int(cells->size()) && r < grid->RowCount(); ++r) {
         const TJson& row = (*cells)[r];
         if (!row.is_array())
             continue;
         for (int c = 0; c < int(row.size()) && c < grid->ColCount(); ++c) {
-            if (row[c].is_string())
-                grid->SetCells(c, r, vnQ(row[c].get<std::string>()));
+            if (!row[c].is_string())
+                continue;
+            const QString cell = vnQ(row[c].get<std::string>());
+            if (grid->Cells(c, r) != cell) {
+                grid->SetCells(c, r, cell);
+                ++written;
+            }
         }
     }
+    return written;
 }
+
+// Restoring a value runs the control's change handler, as any change from code does, and a
+// handler may change another component (an edit's OnChange writing a status label) after that
+// one was restored. Later passes write what differs again, so the page shows what it showed.
+constexpr int kRestorePasses = 3;
 
 } // namespace
 
@@ -186,14 +207,19 @@ void vnRestoreFormState(TCustomForm* AForm, const TJson& AState)
 {
     if (!AForm || !AState.is_object())
         return;
-    if (const TJson* form = vnJsonFind(AState, "form"))
-        restoreProperties(AForm, *form);
-    if (const TJson* components = vnJsonFind(AState, "components"); components && components->is_object()) {
-        for (auto it = components->begin(); it != components->end(); ++it) {
-            TComponent* component = AForm->FindComponent(vnQ(it.key()));
-            if (component && !qobject_cast<TCustomForm*>(component))
-                restoreProperties(component, it.value());
+    const TJson* form = vnJsonFind(AState, "form");
+    const TJson* components = vnJsonFind(AState, "components");
+    for (int pass = 0; pass < kRestorePasses; ++pass) {
+        int written = form ? restoreProperties(AForm, *form) : 0;
+        if (components && components->is_object()) {
+            for (auto it = components->begin(); it != components->end(); ++it) {
+                TComponent* component = AForm->FindComponent(vnQ(it.key()));
+                if (component && !qobject_cast<TCustomForm*>(component))
+                    written += restoreProperties(component, it.value());
+            }
         }
+        if (written == 0)
+            break;
     }
     const TJson* members = vnJsonFind(AState, "members");
     if (!members || !members->is_object())

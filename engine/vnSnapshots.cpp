@@ -79,7 +79,11 @@ void writePending()
 
 void vnSnapshotsStart()
 {
-    if (gSettings.Snapshots == 0 || gSettings.SnapshotInterval <= 0)
+    if (gSettings.Snapshots == 0)
+        return;
+    // Connected before a gone page comes back, so its recreation does not wait for the connect.
+    QTimer::singleShot(0, [] { vnOpenSnapshotStore(); });
+    if (gSettings.SnapshotInterval <= 0)
         return;
     static QTimer* timer = nullptr;
     if (timer)

@@ -5,6 +5,8 @@
 // their own (vnGlobals.h), with their defaults stated there.
 #pragma once
 
+#include <QString>
+
 // Bounds of the HTTP front end against clients that send too much, too slowly or never read.
 // The listener and the routes read them when they need them, so tests may change them any time.
 struct TVNHttpLimits
@@ -31,6 +33,7 @@ struct TVNSettings
     int Snapshots = 1;                // "snapshots": 1 writes the live instances' state to the snapshot store, 0 never
     int SnapshotInterval = 60;        // "snapshot_interval": seconds between writes; 0: after every answered event
     int SnapshotKeepHours = 24;       // "snapshot_keep_hours": a snapshot no page came back for is dropped after it
+    QString SnapshotAccount;          // "snapshot_account": the PostgreSQL account whose database keeps them; "": snapshots.db
     TVNHttpLimits Http;
 };
 

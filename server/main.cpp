@@ -3,13 +3,15 @@
 //   VornaServer [--headless] [port [left top [width height [shunt flag]]]]
 //
 // The main window is the default; --headless runs the same server without any window (servers,
-// containers, machines without a display).
+// containers, machines without a display). SIGTERM (and SIGINT when headless) stops it cleanly
+// (vnStopSignals.h).
 #include "MainForm.h"
 #include "accounts/Account.h"
 #include "accounts/vnDM.h"
 #include "vnHost.h"
 #include "vnQtMessages.h"
 #include "vnServerApplication.h"
+#include "vnStopSignals.h"
 #include "vnVcl.h"
 
 #include <QApplication>
@@ -56,6 +58,7 @@ int runHeadless(int argc, char* argv[])
     };
     QObject::connect(host, &TVNHost::quitRequested, end);
     QObject::connect(host, &TVNHost::closeRequested, end);
+    vnWatchStopSignals(true, [host] { emit host->quitRequested(); });
     host->Open();
     host->Start();
 
@@ -65,6 +68,7 @@ int runHeadless(int argc, char* argv[])
     delete host;
     delete DM;
     DM = nullptr;
+    vnRaiseStopSignal();
     return code;
 }
 
@@ -82,6 +86,7 @@ int runWithWindow(int argc, char* argv[])
     MainForm = new TMainForm(QCoreApplication::applicationDirPath(), positionalArguments());
     Form_Account = new TForm_Account(MainForm);
     MainForm->show();
+    vnWatchStopSignals(false, [] { emit MainForm->Host()->quitRequested(); });
 
     const int code = app.exec();
 
@@ -90,6 +95,7 @@ int runWithWindow(int argc, char* argv[])
     delete MainForm;
     delete DM;
     DM = nullptr;
+    vnRaiseStopSignal();
     return code;
 }
 

@@ -268,6 +268,7 @@ TConfigResult vnApplyConfig()
     applyInt(r, "snapshots", gSettings.Snapshots, 0, 1);
     applyInt(r, "snapshot_interval", gSettings.SnapshotInterval, 0, 86400);
     applyInt(r, "snapshot_keep_hours", gSettings.SnapshotKeepHours, 1, 24 * 365);
+    applyText(r, "snapshot_account", &gSettings.SnapshotAccount);
     applyLogLineMax(r);
     vnApplyTrustedProxies(gConfig, r.problems);
     applyInt(r, "db_connect_timeout", gSettings.DbConnectTimeout, 1, 600);

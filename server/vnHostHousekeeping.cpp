@@ -6,6 +6,7 @@
 
 #include "engine/vnLiveInstance.h"
 #include "engine/vnModuleRegistry.h"
+#include "engine/vnSnapshotStore.h"
 #include "engine/vnSnapshots.h"
 #include "http/vnHttpConnection.h"
 #include "http/vnSse.h"
@@ -87,4 +88,5 @@ void TVNHost::FreeLiveInstances()
 {
     vnSnapshotWriteAll();  // a clean stop keeps what every page shows
     vnReleaseAllInstances();
+    vnCloseSnapshotStore();
 }

@@ -16,7 +16,8 @@ namespace {
 
 // The server answers the restart request after it started this program, and its answers leave
 // only when its loop comes back to them (a burst of requests, a slow handler): give them time
-// before the server goes; it does not finish its writes on SIGTERM.
+// before the server goes; on SIGTERM it writes its pages' snapshots and closes its connections,
+// dropping the answers not sent yet.
 constexpr long long kAnswerGraceMs = 2000;
 constexpr int kStopTimeoutMs = 10000;
 

@@ -205,8 +205,9 @@ export async function startServer(options = {}) {
           get: (p, opts) => httpGet(port, p, opts),
           log: () => current.log,
           running: () => !current.exited,
-          // Ends the server with SIGKILL (nothing of it is saved) and starts it again in the same
-          // folder on the same port.
+          // Ends the server with SIGKILL (no clean stop: only the snapshots it already wrote stay,
+          // so a test of restored pages sets "snapshot_interval": 0) and starts it again in the
+          // same folder on the same port.
           async restart() {
             const gone = new Promise((resolve) => current.child.once('exit', resolve));
             if (!current.exited) {

@@ -64,6 +64,42 @@ describe('a page whose instance is gone', () => {
     }
   });
 
+  test('after a kill -9 the reopened page shows what it showed and takes further clicks', async () => {
+    // A snapshot after every answered event: kill -9 leaves the server no clean stop.
+    const server = await startServer({
+      modules: { apps: ['inputcontrols.dll'] },
+      config: { reopen: notice, snapshot_interval: 0 },
+    });
+    const visit = await openPage(browser, server.url('/inputcontrols'));
+    try {
+      const { page } = visit;
+      const street = page.locator('#editstreet input, input#editstreet').first();
+      await street.fill('Main Street 7');
+      await street.press('Enter');
+      await waitForText(page, '#labelstatus', 'Street: Main Street 7', answerTimeout);
+      await page.locator('#radiogroupsize .el-radio').nth(2).click();
+      await waitForText(page, '#labelstatus', 'Size: Large', answerTimeout);
+      const before = await handleOf(page);
+      // The snapshot is written on the server's next loop turn after the answer.
+      await sleep(500);
+
+      await server.restart();
+      await page.click('#buttoncard');
+      await waitForReopen(page, before);
+      await waitForText(page, '#labelstatus', 'Size: Large', answerTimeout);
+      assert.equal(await page.locator('#editstreet input, input#editstreet').first().inputValue(), 'Main Street 7');
+      assert.equal(await page.locator('#radiogroupsize .el-radio.is-checked').textContent(), 'Large');
+      await saveScreenshot(page, 'reopen-restored').catch(() => {});
+      await page.click('#buttoncard');
+      await waitForText(page, '#labelstatus', 'Card: Sign out', answerTimeout);
+      await page.locator('#radiogroupsize .el-radio').nth(1).click();
+      await waitForText(page, '#labelstatus', 'Size: Medium', answerTimeout);
+    } finally {
+      await visit.close();
+      await server.stop();
+    }
+  });
+
   test('after a restart the event channel brings the page back without a click', async () => {
     const server = await startServer({ modules: { apps: ['runtime.dll'] }, config: { reopen: notice } });
     const visit = await openPage(browser, server.url('/runtime'));

@@ -121,7 +121,8 @@ TEST_F(Config, ValuesAreApplied)
 {
     const TConfigResult r = Apply(R"({"port": 8092, "max_upload_size": 0, "expire": 5, "errorhtml": "<p>gone</p>",
                                       "disconnect": "offline", "max_instances": 300,
-                                      "max_instances_per_client": "20", "max_hint_kb": 8})");
+                                      "max_instances_per_client": "20", "max_hint_kb": 8,
+                                      "snapshot_account": "shared"})");
     EXPECT_EQ(r.state, TConfigState::Applied);
     EXPECT_EQ(gPort, 8092);
     EXPECT_EQ(gMaxUploadSize, 0);
@@ -129,6 +130,7 @@ TEST_F(Config, ValuesAreApplied)
     EXPECT_EQ(gSettings.MaxInstances, 300);
     EXPECT_EQ(gSettings.MaxInstancesPerClient, 20);
     EXPECT_EQ(gSettings.MaxHintKb, 8);
+    EXPECT_EQ(gSettings.SnapshotAccount, QStringLiteral("shared"));
     EXPECT_EQ(gErrorHtml, QStringLiteral("<p>gone</p>"));
     EXPECT_EQ(vnJsonStr(gConfig, "disconnect", ""), QStringLiteral("offline"));
 }
@@ -299,6 +301,7 @@ TEST_F(Config, FilesWithProblemsAreReportedAndNeverWritten)
         { "{\"port\": 8090, \"log_line_max\": \"long\"}", 8090, "\"log_line_max\"" },
         { "{\"port\": 8090, \"db_connect_timeout\": 0}", 8090, "\"db_connect_timeout\"" },
         { "{\"port\": 8090, \"db_retry_seconds\": -5}", 8090, "\"db_retry_seconds\"" },
+        { "{\"port\": 8090, \"snapshot_account\": 1}", 8090, "\"snapshot_account\"" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.content);
@@ -314,6 +317,7 @@ TEST_F(Config, FilesWithProblemsAreReportedAndNeverWritten)
         EXPECT_EQ(gSettings.MaxInstances, 20000);
         EXPECT_EQ(gSettings.MaxInstancesPerClient, 500);
         EXPECT_EQ(gSettings.MaxHintKb, 64);
+        EXPECT_EQ(gSettings.SnapshotAccount, QString());
 
         QString why;
         EXPECT_FALSE(vnSaveConfig(&why));

@@ -248,7 +248,10 @@ bool TE2EServer::Start()
             ::dup2(out, 2);
             ::setenv("VORNA_DEBUG", "1", 1);
             ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-            ::execl(program.constData(), "VornaServer", port.c_str(), static_cast<char*>(nullptr));
+            if (Headless)
+                ::execl(program.constData(), "VornaServer", "--headless", port.c_str(), static_cast<char*>(nullptr));
+            else
+                ::execl(program.constData(), "VornaServer", port.c_str(), static_cast<char*>(nullptr));
             ::_exit(127);
         }
         if (pid < 0)
@@ -290,6 +293,23 @@ void TE2EServer::Stop()
     ::kill(FPid, SIGKILL);
     ::waitpid(FPid, nullptr, 0);
     FPid = -1;
+}
+
+int TE2EServer::WaitForEnd(int ATimeoutMs)
+{
+    if (FPid <= 0)
+        return -1;
+    QElapsedTimer clock;
+    clock.start();
+    do {
+        int status = 0;
+        if (::waitpid(FPid, &status, WNOHANG) == FPid) {
+            FPid = -1;
+            return status;
+        }
+        QThread::msleep(20);
+    } while (clock.elapsed() < ATimeoutMs);
+    return -1;
 }
 
 QString TE2EServer::Log() const

@@ -68,6 +68,10 @@ public:
     // Starts the executable of the folder on a free port; waits until it listens.
     bool Start();
     void Stop();
+    // The wait status of the process once it ended within the time (then it is gone), -1 otherwise.
+    int WaitForEnd(int ATimeoutMs);
+    // Started with --headless (no window) when set before Start.
+    bool Headless = false;
     int Port() const { return FPort; }
     pid_t Pid() const { return FPid; }
     // The process's standard error: the debug log (VORNA_DEBUG=1).

@@ -10,14 +10,21 @@
 #include "vnStdCtrls.h"
 #include "vnVcl.h"
 
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
+#include <QTcpServer>
 #include <QThread>
+#include <QUuid>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <sys/wait.h>
 
 namespace {
 
@@ -56,6 +63,98 @@ std::string storedState(const QString& AFolder, long long AHandle)
     QSqlDatabase::removeDatabase(QStringLiteral("probe"));
     return state;
 }
+
+// A throw-away PostgreSQL cluster on loopback for one test (tests/support/pg_cluster.sh).
+class TPgCluster
+{
+public:
+    TPgCluster()
+    {
+        Port = vnE2EFreePort();
+        FDir = QStringLiteral("/tmp/vorna_pg_snap_") + QUuid::createUuid().toString(QUuid::Id128);
+        QString output;
+        const int code = run({QStringLiteral("start"), FDir, QString::number(Port), QString::fromStdString(User),
+                              QString::fromStdString(Password), QString::fromStdString(Database)}, &output);
+        if (code == 77)
+            SkipReason = "PostgreSQL server binaries are not installed";
+        else if (code != 0)
+            Error = "the test cluster did not start: " + output.toStdString();
+    }
+    ~TPgCluster()
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::database(QStringLiteral("pgprobe"), false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("pgprobe"));
+        run({QStringLiteral("stop"), FDir});
+    }
+
+    // An account entry of config.json for this cluster's database.
+    std::string AccountEntry(const std::string& AName) const
+    {
+        return R"({"name":")" + AName + R"(","remark":"","params":[],"string":"DriverID=PG;Server=127.0.0.1;Port=)"
+            + std::to_string(Port) + ";Database=" + Database + ";User_Name=" + User + R"(;Password=\")" + Password
+            + R"(\""})";
+    }
+
+    // The state the shared table holds for a handle ("" when none; rows of every origin joined).
+    std::string StoredState(long long AHandle)
+    {
+        std::string state;
+        QSqlQuery query(probe());
+        query.prepare(QStringLiteral("SELECT state FROM vorna_snapshots WHERE handle = ?"));
+        query.addBindValue(AHandle);
+        if (query.exec())
+            while (query.next())
+                state += query.value(0).toString().toStdString();
+        return state;
+    }
+
+    bool Exec(const QString& ASql, const QVariantList& AValues = {})
+    {
+        QSqlQuery query(probe());
+        query.prepare(ASql);
+        for (const QVariant& value : AValues)
+            query.addBindValue(value);
+        return query.exec();
+    }
+
+    int Port = 0;
+    std::string SkipReason;
+    std::string Error;
+    const std::string User = "snapUser";
+    const std::string Password = "snap;pw'7";
+    const std::string Database = "snapdb";
+
+private:
+    QSqlDatabase probe()
+    {
+        if (QSqlDatabase::contains(QStringLiteral("pgprobe")))
+            return QSqlDatabase::database(QStringLiteral("pgprobe"));
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("pgprobe"));
+        db.setHostName(QStringLiteral("127.0.0.1"));
+        db.setPort(Port);
+        db.setUserName(QString::fromStdString(User));
+        db.setPassword(QString::fromStdString(Password));
+        db.setDatabaseName(QString::fromStdString(Database));
+        db.open();
+        return db;
+    }
+
+    static int run(const QStringList& AArgs, QString* AOutput = nullptr)
+    {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(QStringLiteral("bash"), QStringList{QStringLiteral(VORNA_PG_CLUSTER_SCRIPT)} + AArgs);
+        p.waitForFinished(180000);
+        if (AOutput)
+            *AOutput = QString::fromLocal8Bit(p.readAll());
+        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    }
+
+    QString FDir;
+};
 
 struct TSnapshotWorld
 {
@@ -183,4 +282,210 @@ TEST(E2ESnapshots, IntervalWritesOnlyTheInstancesThatAnswered)
         QThread::msleep(50);
     EXPECT_NE(storedState(world.Folder.Path(), busy).find("Clicked1"), std::string::npos);
     EXPECT_TRUE(storedState(world.Folder.Path(), quiet).empty());
+}
+
+// Several servers behind a proxy share one store in PostgreSQL: a page built on server A and
+// left there comes back on server B, after A was killed with kill -9, as the user left it.
+TEST(E2ESnapshots, ServersSharingAPostgreSqlStoreRestoreEachOthersPages)
+{
+    TPgCluster cluster;
+    if (!cluster.SkipReason.empty())
+        GTEST_SKIP() << cluster.SkipReason;
+    ASSERT_TRUE(cluster.Error.empty()) << cluster.Error;
+    const std::string config = R"({"snapshot_interval": 0, "snapshot_account": "shared", "database": [)"
+        + cluster.AccountEntry("shared") + "]}";
+    TSnapshotWorld worldA(config), worldB(config);
+    auto a = std::make_unique<TE2EServer>(worldA.Folder.Path());
+    TE2EServer b(worldB.Folder.Path());
+    ASSERT_TRUE(a->Start()) << a->Log().toStdString();
+    ASSERT_TRUE(b.Start()) << b.Log().toStdString();
+
+    const long long h = vnE2EClientIdOf(a->Get("/myapp").Body);
+    const long long clash = vnE2EClientIdOf(a->Get("/myapp").Body);
+    ASSERT_GT(h, 0);
+    ASSERT_GT(clash, 0);
+    for (int i = 0; i < 2; ++i)
+        a->Post("/vorna/post", event(h, "Button1", "onclick"));
+    a->Post("/vorna/post", event(h, "ButtonPick", "onclick"));
+    a->Post("/vorna/post", event(h, "Edit1", "onchange", "typed"));
+    a->Post("/vorna/post", event(clash, "Button1", "onclick"));
+    for (int i = 0; i < 100 && (cluster.StoredState(h).find("Edittyped") == std::string::npos
+                                || cluster.StoredState(clash).empty()); ++i)
+        QThread::msleep(50);
+    ASSERT_NE(cluster.StoredState(h).find("Edittyped"), std::string::npos) << a->Log().toStdString();
+    // Another process once handed out the same handle and left its own row: neither row can be
+    // told to be the page's, so neither is restored.
+    ASSERT_TRUE(cluster.Exec(QStringLiteral("INSERT INTO vorna_snapshots (handle, origin, app, saved, state) "
+                                            "VALUES (?, 0, 'myapp', ?, ?)"),
+                             {clash, QDateTime::currentSecsSinceEpoch(),
+                              QStringLiteral(R"({"components":{"Label1":{"Caption":"Foreign"}}})")}));
+
+    ::kill(a->Pid(), SIGKILL);
+    ASSERT_NE(a->WaitForEnd(5000), -1);
+
+    const std::string recreated = b.Post("/vorna/post", mouseUp(h, "myapp")).Body;
+    ASSERT_EQ(recreated.rfind("{\"m\":\"recreate\"", 0), 0u) << recreated.substr(0, 200);
+    EXPECT_NE(recreated.find("Edittyped"), std::string::npos) << "the label as it was";
+    const long long h2 = vnE2EClientIdOf(recreated);
+    ASSERT_GT(h2, 0);
+    EXPECT_NE(b.Post("/vorna/post", event(h2, "ButtonShow", "onclick")).Body.find("item2-typed-clicks2"),
+              std::string::npos);
+    EXPECT_NE(b.Post("/vorna/post", event(h2, "Button1", "onclick")).Body.find("Clicked3"), std::string::npos);
+    // Taken once: a second recreation of the same handle, on any server, starts afresh.
+    EXPECT_EQ(b.Post("/vorna/post", mouseUp(h, "myapp")).Body.find("Edittyped"), std::string::npos);
+
+    const std::string ambiguous = b.Post("/vorna/post", mouseUp(clash, "myapp")).Body;
+    ASSERT_EQ(ambiguous.rfind("{\"m\":\"recreate\"", 0), 0u) << ambiguous.substr(0, 200);
+    EXPECT_EQ(ambiguous.find("Clicked1"), std::string::npos);
+    EXPECT_EQ(ambiguous.find("Foreign"), std::string::npos);
+
+    EXPECT_FALSE(b.Log().contains(QString::fromStdString(cluster.Password)));
+    EXPECT_FALSE(b.Log().contains(QStringLiteral("Snapshot store"))) << b.Log().toStdString();
+}
+
+// A store that cannot be used costs the pages nothing and is logged once, without the password.
+TEST(E2ESnapshots, UnusableStoreIsLoggedOnceAndPagesGoOn)
+{
+    const auto account = [](const char* AName, int APort) {
+        return std::string(R"({"name":")") + AName + R"(","remark":"","params":[],"string":"DriverID=PG;Server=127.0.0.1;Port=)"
+            + std::to_string(APort) + R"(;Database=d;User_Name=u;Password=sesame4711"})";
+    };
+    // A peer that takes the connection and never says a word: only the time bounds end the wait.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    struct TCase
+    {
+        const char* name;
+        std::string config;
+    } cases[] = {
+        {"unreachable database", R"({"snapshot_interval": 0, "snapshot_account": "gone", "database": [)"
+                                     + account("gone", vnE2EFreePort()) + "]}"},
+        {"silent database", R"({"snapshot_interval": 0, "db_connect_timeout": 1, "snapshot_account": "mute", "database": [)"
+                                + account("mute", silent.serverPort()) + "]}"},
+        {"no such account", R"({"snapshot_interval": 0, "snapshot_account": "missing", "database": [)"
+                                + account("gone", vnE2EFreePort()) + "]}"},
+        {"not PostgreSQL", R"({"snapshot_interval": 0, "snapshot_account": "lite", "database": [{"name":"lite","remark":"","params":[],"string":"DriverID=SQLite;Database=lite.db"}]})"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TSnapshotWorld world(c.config);
+        TE2EServer server(world.Folder.Path());
+        ASSERT_TRUE(server.Start()) << server.Log().toStdString();
+        const long long h = vnE2EClientIdOf(server.Get("/myapp").Body);
+        ASSERT_GT(h, 0);
+        // The store was tried once, at the start; the pages do not wait for it again.
+        QElapsedTimer clock;
+        clock.start();
+        for (int i = 1; i <= 3; ++i) {
+            const std::string answer = server.Post("/vorna/post", event(h, "Button1", "onclick")).Body;
+            EXPECT_NE(answer.find("Clicked" + std::to_string(i)), std::string::npos) << answer;
+            QThread::msleep(100);
+        }
+        ASSERT_EQ(server.Post("/vorna/post", mouseUp(123456789, "myapp")).Body.rfind("{\"m\":\"recreate\"", 0), 0u);
+        EXPECT_LT(clock.elapsed(), 2500) << "a wait of a second per write or take";
+        const QString log = server.Log();
+        EXPECT_EQ(log.count(QStringLiteral("Snapshot store")), 1) << log.toStdString();
+        EXPECT_FALSE(log.contains(QStringLiteral("sesame4711")));
+        EXPECT_FALSE(world.Folder.Exists(QStringLiteral("snapshots.db"))) << "no silent second store";
+    }
+}
+
+// A file written before rows had an origin is taken over with its snapshots.
+TEST(E2ESnapshots, OlderStoreFileKeepsItsSnapshots)
+{
+    TSnapshotWorld world(R"({"snapshot_interval": 0})");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("older"));
+        db.setDatabaseName(world.Folder.Path() + QStringLiteral("snapshots.db"));
+        ASSERT_TRUE(db.open());
+        QSqlQuery query(db);
+        ASSERT_TRUE(query.exec(QStringLiteral("CREATE TABLE vorna_snapshots (handle INTEGER PRIMARY KEY, "
+                                              "app TEXT NOT NULL, saved INTEGER NOT NULL, state TEXT NOT NULL)")));
+        query.prepare(QStringLiteral("INSERT INTO vorna_snapshots VALUES (4242, 'myapp', ?, ?)"));
+        query.addBindValue(QDateTime::currentSecsSinceEpoch());
+        query.addBindValue(QStringLiteral(R"({"components":{"Label1":{"Caption":"Older"}}})"));
+        ASSERT_TRUE(query.exec()) << query.lastError().text().toStdString();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("older"));
+    TE2EServer server(world.Folder.Path());
+    ASSERT_TRUE(server.Start()) << server.Log().toStdString();
+    EXPECT_NE(server.Post("/vorna/post", mouseUp(4242, "myapp")).Body.find("Older"), std::string::npos);
+    EXPECT_TRUE(storedState(world.Folder.Path(), 4242).empty());
+}
+
+// SIGTERM is a clean stop: every live instance's snapshot is written although the interval is
+// far off, and the process still ends as killed by SIGTERM, which the watchdog and systemd expect.
+TEST(E2ESnapshots, StopSignalWritesEverySnapshotFirst)
+{
+    struct TCase
+    {
+        const char* name;
+        bool headless;
+        int signal;
+    } cases[] = {
+        {"window, SIGTERM", false, SIGTERM},
+        {"headless, SIGTERM", true, SIGTERM},
+        {"headless, SIGINT", true, SIGINT},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TSnapshotWorld world(R"({"snapshot_interval": 3600})");
+        auto server = std::make_unique<TE2EServer>(world.Folder.Path());
+        server->Headless = c.headless;
+        ASSERT_TRUE(server->Start()) << server->Log().toStdString();
+        const long long h = vnE2EClientIdOf(server->Get("/myapp").Body);
+        ASSERT_GT(h, 0);
+        // The edit's change handler writes the label; the click after it writes it again. The
+        // restore of the edit runs that handler, and the page must still show the click's label.
+        server->Post("/vorna/post", event(h, "Edit1", "onchange", "typed"));
+        server->Post("/vorna/post", event(h, "Button1", "onclick"));
+        EXPECT_TRUE(storedState(world.Folder.Path(), h).empty()) << "not before the interval";
+
+        ::kill(server->Pid(), c.signal);
+        const int status = server->WaitForEnd(5000);
+        ASSERT_NE(status, -1) << "the stop did not end the process";
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << "wait status " << status;
+        EXPECT_NE(storedState(world.Folder.Path(), h).find("Clicked1"), std::string::npos);
+
+        server = std::make_unique<TE2EServer>(world.Folder.Path());
+        ASSERT_TRUE(server->Start()) << server->Log().toStdString();
+        const std::string recreated = server->Post("/vorna/post", mouseUp(h, "myapp")).Body;
+        EXPECT_NE(recreated.find("Clicked1"), std::string::npos) << recreated.substr(0, 200);
+        EXPECT_EQ(recreated.find("Edittyped"), std::string::npos);
+        const long long h2 = vnE2EClientIdOf(recreated);
+        EXPECT_NE(server->Post("/vorna/post", event(h2, "ButtonShow", "onclick")).Body.find("item-1-typed-clicks1"),
+                  std::string::npos);
+    }
+}
+
+// A handler that never returns holds the loop: the stop still ends, as killed by SIGTERM, after
+// its grace, and a second signal ends it at once.
+TEST(E2ESnapshots, StopSignalIsBoundedByAStuckHandler)
+{
+    for (const bool second : {false, true}) {
+        SCOPED_TRACE(second ? "a second SIGTERM" : "one SIGTERM");
+        TSnapshotWorld world(R"({"snapshot_interval": 3600})");
+        TE2EServer server(world.Folder.Path());
+        ASSERT_TRUE(server.Start()) << server.Log().toStdString();
+        const long long h = vnE2EClientIdOf(server.Get("/myapp").Body);
+        ASSERT_GT(h, 0);
+        THttpClient stuck(server.Port());
+        ASSERT_TRUE(stuck.Send(vnE2ERequest("POST", "/vorna/post", event(h, "ButtonStall", "onclick"))));
+        QThread::msleep(500);
+        QElapsedTimer clock;
+        clock.start();
+        ::kill(server.Pid(), SIGTERM);
+        if (second) {
+            QThread::msleep(200);
+            ::kill(server.Pid(), SIGTERM);
+        }
+        const int status = server.WaitForEnd(20000);
+        ASSERT_NE(status, -1);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "wait status " << status;
+        if (second)
+            EXPECT_LT(clock.elapsed(), 3000);
+        else
+            EXPECT_GE(clock.elapsed(), 7000);
+    }
 }

@@ -89,6 +89,9 @@ public:
         // Shows how much the instance keeps in its hint document.
         auto* hint = vnCreate<TButton>(this, this, QStringLiteral("ButtonHint"));
         hint->OnClick = [this](TObject*) { Label1->SetCaption(QStringLiteral("hint%1").arg(Hint().size())); };
+        // A handler that holds the event loop for half a minute, as a stuck module would.
+        auto* stall = vnCreate<TButton>(this, this, QStringLiteral("ButtonStall"));
+        stall->OnClick = [](TObject*) { QThread::msleep(30000); };
         // A handler that asks for a full re-render of the page.
         auto* rerender = vnCreate<TButton>(this, this, QStringLiteral("ButtonRerender"));
         rerender->OnClick = [this](TObject*) { vnRequestFullRender(this); };
