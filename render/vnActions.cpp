@@ -42,11 +42,6 @@ bool isSubForm(TComponent* component, TCustomForm*& subForm)
     return subForm && vnIsForm(subForm);
 }
 
-void add(TVNActionList& list, const QString& statement)
-{
-    list.Lines.Add() = vnU8(statement);
-}
-
 bool alwaysSent(std::string_view statement)
 {
     return statement.substr(0, kAlwaysSent.size()) == kAlwaysSent;
@@ -90,16 +85,22 @@ bool collectInto(TCustomForm* form, TVNActionList& list, const TVNActionMarks* A
         return false;
     }
 
-    const QString name = form->Name();
-    add(list, QLatin1String("this.__name = \"") + name + QLatin1String("\";"));
-    add(list, QLatin1String("this.") + name + QLatin1String("__top=\"") + QString::number(form->Top())
-                  + QLatin1String("px\";"));
-    add(list, QLatin1String("this.") + name + QLatin1String("__wid=\"") + QString::number(form->ClientWidth())
-                  + QLatin1String("px\";"));
-    add(list, QLatin1String("this.") + name + QLatin1String("__hei=\"") + QString::number(form->ClientHeight())
-                  + QLatin1String("px\";"));
-    if (!form->Owner())
-        add(list, QLatin1String("document.title =\"") + vnScriptString(form->Caption()) + QLatin1String("\";"));
+    // Written as UTF-8 straight away: these lines are made on every event.
+    std::string name;
+    vnAppendUtf8(name, form->Name());
+    list.Lines.Add().append("this.__name = \"").append(name).append("\";");
+    const auto addSize = [&](const char* ASuffix, int AValue) {
+        list.Lines.Add().append("this.").append(name).append(ASuffix).append(std::to_string(AValue)).append("px\";");
+    };
+    addSize("__top=\"", form->Top());
+    addSize("__wid=\"", form->ClientWidth());
+    addSize("__hei=\"", form->ClientHeight());
+    if (!form->Owner()) {
+        std::string& title = list.Lines.Add();
+        title.append("document.title =\"");
+        vnAppendScriptString(title, form->Caption());
+        title.append("\";");
+    }
     list.Resent.resize(list.Lines.Size(), false);
     list.Kept.resize(list.Lines.Size(), false);
     list.Marks.resize(list.Lines.Size(), 0);

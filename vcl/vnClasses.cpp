@@ -5,8 +5,10 @@ quint64 TComponent::gVnLastRenamed = 0;
 
 TComponent::TComponent(TComponent* AOwner) : QObject(AOwner), FOwner(AOwner)
 {
-  if (FOwner)
+  if (FOwner) {
     FOwner->FComponents.append(this);
+    FOwner->FLastFound = -1;
+  }
 }
 
 TComponent::~TComponent()
@@ -14,8 +16,10 @@ TComponent::~TComponent()
   FDestroying = true;
   // Owned components go first, last to first, while this object is still a TComponent.
   DestroyComponents();
-  if (FOwner)
+  if (FOwner) {
     FOwner->FComponents.removeOne(this);
+    FOwner->FLastFound = -1;
+  }
 }
 
 int TComponent::ComponentIndex() const
@@ -34,9 +38,20 @@ TComponent* TComponent::FindComponent(const QString& AName) const
 {
   if (AName.isEmpty())
     return nullptr;
-  for (TComponent* c : FComponents)
-    if (c->FName.compare(AName, Qt::CaseInsensitive) == 0)
+  // Events name the same few controls again and again: the last one found is looked at first. It
+  // was the first of its name, and stays so until an owned component is renamed, added or removed
+  // (each forgets it).
+  const qsizetype count = FComponents.size();
+  if (FLastFound >= 0 && FLastFound < count
+      && FComponents[FLastFound]->FName.compare(AName, Qt::CaseInsensitive) == 0)
+    return FComponents[FLastFound];
+  for (qsizetype i = 0; i < count; ++i) {
+    TComponent* c = FComponents[i];
+    if (c->FName.compare(AName, Qt::CaseInsensitive) == 0) {
+      FLastFound = int(i);
       return c;
+    }
+  }
   return nullptr;
 }
 
@@ -49,6 +64,7 @@ void TComponent::InsertComponent(TComponent* AComponent)
   AComponent->FOwner = this;
   AComponent->setParent(this);
   FComponents.append(AComponent);
+  FLastFound = -1;
   AComponent->Renamed();
 }
 
@@ -57,6 +73,7 @@ void TComponent::RemoveComponent(TComponent* AComponent)
   if (!AComponent || AComponent->FOwner != this)
     return;
   FComponents.removeOne(AComponent);
+  FLastFound = -1;
   AComponent->FOwner = nullptr;
   AComponent->setParent(nullptr);
   AComponent->Renamed();

@@ -84,12 +84,19 @@ public:
 private:
   static quint64 gVnStateClock;
   static quint64 gVnLastRenamed;
-  void Renamed() { Changed(); gVnLastRenamed = FStateStamp; }
+  void Renamed()
+  {
+    Changed();
+    gVnLastRenamed = FStateStamp;
+    if (FOwner)
+      FOwner->FLastFound = -1;
+  }
 
   TComponent* FOwner = nullptr;
   QString FName;
   QList<TComponent*> FComponents;
   qint64 FTag = 0;
   quint64 FStateStamp = ++gVnStateClock;
+  mutable int FLastFound = -1;  // FindComponent's last answer, by position
   bool FDestroying = false;
 };

@@ -215,25 +215,34 @@ done
 url="http://127.0.0.1:$nginx_port"
 load 50 "$static_path" 1 static "$static_bytes"
 load 50 "$static_path" "$seconds" static "$static_bytes"
-static_nginx=$rate
+static_nginx=$rate nginx_errors=$(had_errors) nginx_busy=$busy
+# The floor of one connection's round trip on this machine: nginx answering the same small file.
+# No server can answer one connection's requests with a lower p99 here than this.
+load 1 "$static_path" "$seconds" static "$static_bytes"
+floor="p50 $(fmt "$p50") us, p99 $(fmt "$p99") us, $(fmt "$rate")/s" floor_errors=$(had_errors)
+bad=0 errors=0
+[ "$nginx_errors" -eq 0 ] || bad=1
 [ "$static_errors" -eq 0 ] || bad=1
 stop "$nginx_pid"; nginx_pid=""
 url="http://127.0.0.1:$port" busy_pid=$server_pid
 measured="$(fmt "$static_vorna") = $(ratio "$static_vorna" "$static_nginx") x nginx's $(fmt "$static_nginx")"
 row "static file $static_path ($(fmt "$static_bytes") bytes), 50 connections" \
-    "$measured, per CPU s $(ratio "$static_vorna_cpu" "$per_cpu") x" "$static_busy; nginx ${busy#server }" \
+    "$measured, per CPU s $(ratio "$static_vorna_cpu" "$per_cpu") x" "$static_busy; nginx ${nginx_busy#server }" \
     ">= 0.9 x nginx" "$(judge "$(had_errors)" "$static_vorna >= 0.9 * $static_nginx")"
+row "reference: nginx, the same file, 1 connection (the round-trip floor)" "$floor" "-" "-" \
+    "$(judge "$floor_errors" -)"
 
 # Many live instances: the resident set before and after creating them, then the clicks spread
 # over all of them.
 before_kib="$(rss_kib)"
 made="$("$tool" create "$port" /click $((many - live)) "$ids")"   # "<count> <seconds>"
 read -r created create_seconds <<<"$made"
+# Every instance is clicked once first, as the first 100 were before their figures: an instance's
+# first click is not what this figure compares. The memory is read after it, so that it holds what
+# an answered instance keeps (the marks of its last answer).
+"$tool" click "$port" "$ids" >/dev/null
 after_kib="$(rss_kib)"
 per_instance="$(awk -v a="$after_kib" -v b="$before_kib" -v n="$created" 'BEGIN { printf "%.1f", (a - b) / n }')"
-# Every instance is clicked once first, as the first 100 were before their figures: an instance's
-# first click is not what this figure compares.
-"$tool" click "$port" "$ids" >/dev/null
 load 50 / 1 click "$ids"
 load 50 / "$seconds" click "$ids"
 measured="$(fmt "$rate") = $(ratio "$rate" "$events50") x with $live live"
@@ -241,7 +250,7 @@ row "events/s with $(fmt "$many") live instances (50 connections)" \
     "$measured, per CPU s $(ratio "$per_cpu" "$events50_cpu") x" "$busy" \
     ">= 0.9 x with $live live" "$(judge "$(had_errors)" "$rate >= 0.9 * $events50")"
 row "memory per live instance" \
-    "$per_instance KiB (resident $((before_kib / 1024)) -> $((after_kib / 1024)) MiB for $(fmt "$created") more)" "-" \
+    "$per_instance KiB (resident $((before_kib / 1024)) -> $((after_kib / 1024)) MiB for $(fmt "$created") more, each clicked once)" "-" \
     "<= 30 KiB" "$(judge 0 "$per_instance <= 30")"
 create_rate="$(awk -v n="$created" -v s="$create_seconds" 'BEGIN { printf "%.0f", (s > 0 ? n / s : 0) }')"
 

@@ -4,6 +4,8 @@
 #include <QPointer>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 TEST(Components, OwnerDestroysOwnedComponentsLastToFirst)
 {
   auto* owner = new TComponent;
@@ -84,6 +86,36 @@ TEST(Components, FindComponentIgnoresCaseAndLooksOnlyAtOwnedComponents)
   EXPECT_EQ(owner.FindComponent("Box"), nullptr);
   EXPECT_EQ(panel->Name(), "Frame");
   EXPECT_EQ(panel->objectName(), "Frame");
+}
+
+// FindComponent remembers its last answer; the first component of a name must still win after
+// every kind of change to the owned list and its names.
+TEST(Components, FindComponentGivesTheFirstOfANameAfterEveryChange)
+{
+  TComponent owner;
+  auto* a = vnCreate<TLabel>(&owner, nullptr, "A");
+  auto* b = vnCreate<TLabel>(&owner, nullptr, "B");
+  TComponent other;
+  const struct
+  {
+    const char* Name;
+    std::function<void()> Change;
+    const char* Sought;
+    std::function<TComponent*()> Expected;
+  } steps[] = {
+      {"remembered", [] {}, "b", [&] { return b; }},
+      {"an earlier one takes the name", [&] { a->SetName("B"); }, "B", [&] { return a; }},
+      {"the earlier one gives it back", [&] { a->SetName("A"); }, "b", [&] { return b; }},
+      {"an earlier one leaves", [&] { other.InsertComponent(a); }, "B", [&] { return b; }},
+      {"a later one of the same name", [&] { vnCreate<TLabel>(&owner, nullptr, "B"); }, "B", [&] { return b; }},
+      {"the found one is freed", [&] { delete b; }, "b", [&] { return owner.Components(0); }},
+      {"a newcomer by insertion", [&] { owner.InsertComponent(a); a->SetName("Z"); }, "z", [&] { return a; }},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.Name);
+    step.Change();
+    EXPECT_EQ(owner.FindComponent(step.Sought), step.Expected());
+  }
 }
 
 TEST(Components, FreeFiresOnDestroyWhileTheFormIsWhole)
