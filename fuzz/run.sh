@@ -38,7 +38,7 @@ cmake --build "$build" -j "${VORNA_FUZZ_JOBS:-2}" --target fuzz_all
 
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  targets=(http_request message multipart encoders doc_path hint config forwarded_for)
+  targets=(http_request message multipart encoders doc_path hint config forwarded_for event_reader)
 fi
 
 export QT_QPA_PLATFORM=offscreen

@@ -172,6 +172,8 @@ void writeKeptPart(TVNActionList& AList, size_t ALine)
     if (after == parts.begin())
         return;
     const TVNCollectedPart& part = *(after - 1);
+    if (ALine >= size_t(part.First) + part.Count)
+        return;
     auto* component = const_cast<TComponent*>(part.Component);
     const TVNVclDLL* dll = component ? vnFindRenderer(component) : nullptr;
     if (!dll)
@@ -185,7 +187,6 @@ void writeKeptPart(TVNActionList& AList, size_t ALine)
         AList.Kept[line] = false;
     }
 }
-
 
 } // namespace
 

@@ -73,13 +73,11 @@ public:
   // while the whole object still exists), then delete. Hosts free live instances with Free().
   void Free();
   virtual void BeforeDestruction() {}
+  bool Destroying() const { return FDestroying; }
 
 protected:
   // The class that promises that every change of its state is stamped (see StampsEveryChange).
   virtual const std::type_info& StampedClass() const { return typeid(void); }
-
-public:
-  bool Destroying() const { return FDestroying; }
 
 private:
   static quint64 gVnStateClock;
