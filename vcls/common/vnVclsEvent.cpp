@@ -3,9 +3,11 @@
 namespace {
 
 // Reads "e" and "v" of the top-level object as the text goes by, without building a document:
-// every event message passes here. A member of either that is not a string (which the document
-// would write as JSON text) makes the reader give up (Plain false). A later member of the same
-// name wins, as in the document.
+// every event message passes here. It reads what the document lookup would: names compare without
+// regard to ASCII case, the first spelling met is the member (another spelling later is another
+// member, which the lookup never reaches), and a later value under that very spelling replaces
+// the earlier one. A member that is not a string (which the document would write as JSON text)
+// makes the reader give up (Plain false).
 class TEventMembers
 {
 public:
@@ -30,8 +32,17 @@ public:
     }
     bool key(string_t& AKey)
     {
-        if (FDepth == 1)
-            FPending = AKey == "e" ? &E : AKey == "v" ? &V : nullptr;
+        FPending = nullptr;
+        if (FDepth != 1 || AKey.size() != 1)
+            return true;
+        const char name = char(AKey[0] | 0x20);  // ASCII letters only reach here as e/E and v/V
+        if (name == 'e' && (FE.empty() || FE == AKey)) {
+            FE = AKey;
+            FPending = &E;
+        } else if (name == 'v' && (FV.empty() || FV == AKey)) {
+            FV = AKey;
+            FPending = &V;
+        }
         return true;
     }
     bool start_object(std::size_t) { return enter(); }
@@ -63,6 +74,7 @@ private:
 
     int FDepth = 0;
     std::string* FPending = nullptr;
+    std::string FE, FV;  // the spelling of each member's name met first
 };
 
 } // namespace
