@@ -1,5 +1,6 @@
 // TVNDataGrid and the row writers on real databases: a SQLite file and, when the PostgreSQL
 // server binaries are installed, a throw-away cluster on loopback (tests/support/pg_cluster.sh).
+#include "../support/pgClusterScript.h"
 #include "vorna/vnDataGrid.h"
 
 #include "vnGrids.h"
@@ -56,13 +57,7 @@ private:
 
     static int run(const QStringList& AArgs, QString* AOutput = nullptr)
     {
-        QProcess p;
-        p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(QStringLiteral("bash"), QStringList{QStringLiteral(VORNA_PG_CLUSTER_SCRIPT)} + AArgs);
-        p.waitForFinished(180000);
-        if (AOutput)
-            *AOutput = QString::fromLocal8Bit(p.readAll());
-        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        return vnRunPgClusterScript(AArgs, AOutput);
     }
 
     QString FDir;

@@ -2,6 +2,7 @@
 // ended with kill -9 between two clicks loses nothing of what the page showed. The page's next
 // message names its gone instance; the recreation builds a new one of the same application and
 // gives it the label, the typed text, the selected item and the application's own member.
+#include "../support/pgClusterScript.h"
 #include "e2eServer.h"
 
 #include "vnForms.h"
@@ -144,13 +145,7 @@ private:
 
     static int run(const QStringList& AArgs, QString* AOutput = nullptr)
     {
-        QProcess p;
-        p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(QStringLiteral("bash"), QStringList{QStringLiteral(VORNA_PG_CLUSTER_SCRIPT)} + AArgs);
-        p.waitForFinished(180000);
-        if (AOutput)
-            *AOutput = QString::fromLocal8Bit(p.readAll());
-        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        return vnRunPgClusterScript(AArgs, AOutput);
     }
 
     QString FDir;
