@@ -361,9 +361,13 @@ QString HeadToScript(const QString& AText)
 TVNActionMarks vnActionSnapshot(TCustomForm* AForm)
 {
     if (AForm) {
-        const auto known = knownSnapshots().constFind(AForm);
-        if (known != knownSnapshots().cend() && known->Trusted && !vnActionRequestPending(AForm, &known->Marks))
-            return known->Marks;
+        // Taken, not copied: the answer of this update leaves the next ones (until then the
+        // entry is not trusted, so a nested update collects the form itself).
+        const auto known = knownSnapshots().find(AForm);
+        if (known != knownSnapshots().end() && known->Trusted && !vnActionRequestPending(AForm, &known->Marks)) {
+            known->Trusted = false;
+            return std::move(known->Marks);
+        }
     }
     return vnActionMarks(vnCollectActions(AForm));
 }

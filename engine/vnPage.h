@@ -26,7 +26,8 @@ QByteArray vnBuildPageUtf8(TCustomForm* AForm, int AShuntFlag);
 
 // The "before" of an update: the marks of the form's statements now. When the form's last update
 // answer left them known and nothing asks for a resend, those are used without collecting the
-// form again (an event's handler has not run yet, and nothing but an event ran since).
+// form again (an event's handler has not run yet, and nothing but an event ran since). They are
+// taken: until an answer leaves new ones, the next "before" collects the form.
 TVNActionMarks vnActionSnapshot(TCustomForm* AForm);
 // The known statements of the form are no longer to be trusted: code other than an event's
 // handler may run on it (any other message kind, a failed message).

@@ -300,6 +300,15 @@ bool vnActionRequestPending(TCustomForm* AForm, const TVNActionMarks* AKnown)
     return false;
 }
 
+void vnPrefetchForCollection(const TCustomForm* AForm)
+{
+    if (!AForm)
+        return;
+    for (const TComponent* component : AForm->Components())
+        if (component)
+            component->PrefetchStamp();
+}
+
 std::string vnDiffScript(const TVNActionMarks& ABefore, TVNActionList& AAfter)
 {
     std::string script;

@@ -42,6 +42,14 @@ public:
   // component's state any other way calls Changed() itself.
   quint64 StateStamp() const { return FStateStamp; }
   void Changed() { FStateStamp = ++gVnStateClock; }
+  // Asks the processor to fetch the stamp and what follows it (a control declares its parent,
+  // flags and font right after) ahead of a render pass; only a hint, it changes nothing.
+  void PrefetchStamp() const
+  {
+    const char* stamp = reinterpret_cast<const char*>(&FStateStamp);
+    __builtin_prefetch(stamp);
+    __builtin_prefetch(stamp + kStampedSpan - 1);
+  }
   // The clock now: every stamp given so far is at most this.
   static quint64 StateClock() { return gVnStateClock; }
   // The clock when a component last got a name or an owner anywhere in the process (full names,
@@ -80,6 +88,7 @@ protected:
   virtual const std::type_info& StampedClass() const { return typeid(void); }
 
 private:
+  static constexpr int kStampedSpan = 80;  // bytes from the stamp to the end of a control's font
   static quint64 gVnStateClock;
   static quint64 gVnLastRenamed;
   void Renamed()

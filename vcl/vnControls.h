@@ -48,6 +48,16 @@ class VORNA_VCL_EXPORT TControl : public TComponent
   Q_PROPERTY(int Cursor READ Cursor WRITE SetCursor)
   Q_PROPERTY(TPopupMenu* PopupMenu READ PopupMenu WRITE SetPopupMenu)
 
+  // Declared first, so that they lie beside the change stamp: every event reads these of every
+  // control on the form (is it unchanged, does it ask to be sent again, which font is in force),
+  // and with thousands of live forms each line read is a cache miss.
+  TWinControl* FParent = nullptr;
+  bool FVisible = true;
+  bool FEnabled = true;
+  bool FParentCustomHint = true;
+  bool FParentFont = true;
+  TFont FFont;
+
 public:
   explicit TControl(TComponent* AOwner = nullptr);
   ~TControl() override;
@@ -152,18 +162,12 @@ protected:
 
 private:
   friend class TWinControl;
-  TWinControl* FParent = nullptr;
   int FLeft = 0, FTop = 0, FWidth = 0, FHeight = 0;
-  bool FVisible = true;
-  bool FEnabled = true;
   QString FHint;
   bool FShowHint = false;
   bool FParentShowHint = true;
-  bool FParentCustomHint = true;
   TColor FColor = clBtnFace;
   bool FParentColor = false;
-  TFont FFont;
-  bool FParentFont = true;
   QString FHelpKeyword;
   qint64 FHelpContext = 0;
   TAlign FAlign = alNone;
