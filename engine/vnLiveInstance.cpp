@@ -411,16 +411,23 @@ bool vnClassIsFormLike(const TComponent* AComponent)
 }
 
 
+TVNFormHandle::TVNFormHandle(TCustomForm* AForm) : FForm(AForm), FHandle(AForm ? AForm->Handle() : 0) {}
+
+TCustomForm* TVNFormHandle::Get() const
+{
+    return FForm && vnFindForm(FHandle) == FForm ? FForm : nullptr;
+}
+
 TVNBusyMark::TVNBusyMark(TCustomForm* AForm) : FForm(AForm)
 {
-    if (FForm)
-        TVNLiveInstance(FForm).SetBusy(true);
+    if (AForm)
+        TVNLiveInstance(AForm).SetBusy(true);
 }
 
 TVNBusyMark::~TVNBusyMark()
 {
-    if (FForm)
-        TVNLiveInstance(FForm).SetBusy(false);
+    if (TCustomForm* form = FForm.Get())
+        TVNLiveInstance(form).SetBusy(false);
 }
 
 bool vnInstanceInUse(const TCustomForm* AForm)
@@ -433,7 +440,7 @@ int vnInstanceUses(const TCustomForm* AForm)
     return AForm ? inUse().value(AForm) : 0;
 }
 
-TVNInUse::TVNInUse(TCustomForm* AForm) : FKey(AForm), FForm(AForm)
+TVNInUse::TVNInUse(TCustomForm* AForm) : FKey(AForm)
 {
     if (FKey)
         ++inUse()[FKey];

@@ -168,6 +168,22 @@ bool vnClassIs(const TComponent* AComponent, const char* ALower);
 // True when the first five letters of the class name, lower-cased, are "tform".
 bool vnClassIsFormLike(const TComponent* AComponent);
 
+// A form remembered with its window handle: Get() gives the form while the screen still
+// indexes it under that handle, and nullptr once it is freed (a form leaves the index when it
+// is destroyed, and handles are never given twice). Used instead of a QPointer where every
+// message passes: a QPointer's shared counter lies apart from the form's other data, so with
+// thousands of live forms it is one more cache miss per message.
+class TVNFormHandle
+{
+public:
+    explicit TVNFormHandle(TCustomForm* AForm);
+    TCustomForm* Get() const;
+
+private:
+    TCustomForm* FForm;
+    qint64 FHandle;
+};
+
 // The busy mark of an event: sets TipMode to tipOpen and gives tipDontCare back on every exit,
 // an exception included (and not at all when the form is gone by then).
 class TVNBusyMark
@@ -179,7 +195,7 @@ public:
     TVNBusyMark& operator=(const TVNBusyMark&) = delete;
 
 private:
-    QPointer<TCustomForm> FForm;
+    TVNFormHandle FForm;
 };
 
 // While an instance is in use by the host (any message kind, its creation, its page build) it
@@ -198,5 +214,4 @@ public:
 
 private:
     const TCustomForm* FKey;
-    QPointer<TCustomForm> FForm;
 };

@@ -8,6 +8,7 @@
 #include "vnProcessData.h"
 #include "vnSnapshots.h"
 
+#include "vnActions.h"
 #include "vnComponents.h"
 #include "vnEncode.h"
 #include "vnHint.h"
@@ -18,21 +19,19 @@
 #include "vorna/vnHintKeys.h"
 #include "vorna/vnProtocol.h"
 
-#include <QPointer>
-
 #include <cmath>
 #include <stdexcept>
 
 namespace {
 
 
-void requireAlive(const QPointer<TCustomForm>& AForm)
+void requireAlive(const TVNFormHandle& AForm)
 {
-    if (!AForm)
+    if (!AForm.Get())
         throw std::runtime_error("the form was freed by its handler");
 }
 
-void onScreen(TVNMessage& M, const QPointer<TCustomForm>& F)
+void onScreen(TVNMessage& M, TCustomForm* F, const TVNFormHandle& AAlive)
 {
     if (!F->OnMouseUp) {
         M.R = vnOkAnswer();
@@ -56,7 +55,7 @@ void onScreen(TVNMessage& M, const QPointer<TCustomForm>& F)
 
     const TVNActionMarks before = vnActionSnapshot(TVNLiveInstance(F).HostForm().Form());
     vnInvokeMouseUp(F, vnMsgText(M.P, vnHint::Orientation), device, x, y);
-    requireAlive(F);
+    requireAlive(AAlive);
     M.R = MakeUpdateResponse(F, before);
 }
 
@@ -94,7 +93,7 @@ qint64 scrollData(const TJson& AValue)
     return qint64(std::nearbyint(v));
 }
 
-void onScroll(TVNMessage& M, const QPointer<TCustomForm>& F)
+void onScroll(TVNMessage& M, TCustomForm* F, const TVNFormHandle& AAlive)
 {
     if (!F->OnHelp) {
         M.R = vnOkAnswer();
@@ -104,7 +103,7 @@ void onScroll(TVNMessage& M, const QPointer<TCustomForm>& F)
     const THelpEvent handler = F->OnHelp;
     bool callHelp = false;
     handler(0, scrollData(vnJsonGet(M.P, "v")), callHelp);
-    requireAlive(F);
+    requireAlive(AAlive);
     M.R = MakeUpdateResponse(F, before);
 }
 
@@ -138,7 +137,7 @@ bool takesEvents(const TComponent* ATarget)
     return true;
 }
 
-void onComponent(TVNMessage& M, const QPointer<TCustomForm>& F)
+void onComponent(TVNMessage& M, TCustomForm* F, const TVNFormHandle& AAlive)
 {
     const QString c = vnMsgText(M.P, "c");
     const QString v = vnMsgText(M.P, "v");
@@ -179,7 +178,6 @@ void onComponent(TVNMessage& M, const QPointer<TCustomForm>& F)
         }
     }
 
-    const TVNActionMarks before = vnActionSnapshot(TVNLiveInstance(F).HostForm().Form());
     if (!target)
         return;
     vnDebugMsg(QStringLiteral(" -> Get Component"));
@@ -189,6 +187,7 @@ void onComponent(TVNMessage& M, const QPointer<TCustomForm>& F)
         vnDebugMsg(QStringLiteral(" -> TryGetValues false : ") + module);
         return;
     }
+    const TVNActionMarks before = vnActionSnapshot(TVNLiveInstance(F).HostForm().Form());
 
     auto answer = [&] {
         if (v == QLatin1String(vnProtocol::ValueUploadStart) || v == QLatin1String(vnProtocol::ValueUploadSuccess))
@@ -209,12 +208,12 @@ void onComponent(TVNMessage& M, const QPointer<TCustomForm>& F)
         static_cast<TControl*>(target)->SetCaption(vnUnescape(v));
         vnJsonMember(M.P, "e") = "onclick";
     }
-    if (target == F.data() && v == QLatin1String(vnProtocol::ValueUploadStart))
+    if (target == F && v == QLatin1String(vnProtocol::ValueUploadStart))
         vnSetHintProp(F, vnHint::InteractionMethod, "__upload_start");
     vnCallEvent(*dll, target, vnJsonToText(M.P));
     if (vnDebugOn())
         vnDebugMsg(QStringLiteral(" -> After GetEvent : ") + dll->DllName);
-    requireAlive(F);
+    requireAlive(AAlive);
 
     answer();
     if (vnDebugOn())
@@ -226,7 +225,7 @@ void onComponent(TVNMessage& M, const QPointer<TCustomForm>& F)
 void vnMsgEvent(TVNMessage& M)
 {
     vnDebugMsg(QStringLiteral(" -> Enter event"));
-    QPointer<TCustomForm> F = vnInstanceById(vnJsonGet(M.P, "i"));
+    TCustomForm* const F = vnInstanceById(vnJsonGet(M.P, "i"));
     if (!F) {
         vnDebugMsg(QStringLiteral(" -> No event's Form "));
         M.R = vnGoneAnswer(vnAnswerText(QLatin1String(vnProtocol::AnswerUpdate), QString()));
@@ -234,6 +233,7 @@ void vnMsgEvent(TVNMessage& M)
         M.Early = true;
         return;
     }
+    vnPrefetchForCollection(F);
     vnDebugMsg(QStringLiteral(" -> Get Form"));
     if (TVNLiveInstance(F).IsBusy()) {
         vnDebugMsg(QStringLiteral(" -> oForm is busy "));
@@ -243,18 +243,19 @@ void vnMsgEvent(TVNMessage& M)
         return;
     }
 
+    const TVNFormHandle alive(F);
     TVNBusyMark busy(F);
     const TVNInUse inUse(F);
     TVNLiveInstance(F).ClearQueuedScript();
     const QString c = vnMsgText(M.P, "c");
     if (c == QLatin1String(vnProtocol::TargetScreen))
-        onScreen(M, F);
+        onScreen(M, F, alive);
     else if (c == QLatin1String(vnProtocol::TargetCookie))
         onCookie(M, F);
     else if (c == QLatin1String(vnProtocol::TargetScroll))
-        onScroll(M, F);
+        onScroll(M, F, alive);
     else
-        onComponent(M, F);
-    if (F)
+        onComponent(M, F, alive);
+    if (alive.Get())
         vnSnapshotAnswered(F);
 }

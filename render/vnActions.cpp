@@ -7,9 +7,12 @@
 #include "vnForms.h"
 #include "vorna/vnProtocol.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <functional>
 #include <string_view>
+#include <unordered_set>
 
 namespace {
 
@@ -42,6 +45,30 @@ bool isSubForm(TComponent* component, TCustomForm*& subForm)
     return subForm && vnIsForm(subForm);
 }
 
+// The fonts in force that collections recorded, each value once. Bounded: a font met when the
+// pool is full leaves its part not reusable (asked on every event, as a third-party one is).
+constexpr size_t kFontPoolMax = 4096;
+
+struct TFontHash
+{
+    size_t operator()(const TFont& AFont) const
+    {
+        return qHash(AFont.Name) ^ (size_t(unsigned(AFont.Size)) << 1) ^ (size_t(unsigned(AFont.Color)) << 7)
+            ^ (size_t(AFont.StyleBits()) << 3);
+    }
+};
+
+const TFont* pooledFont(const TFont& AFont)
+{
+    static std::unordered_set<TFont, TFontHash> pool;  // nodes stay put: parts point into it
+    const auto found = pool.find(AFont);
+    if (found != pool.end())
+        return &*found;
+    if (pool.size() >= kFontPoolMax)
+        return nullptr;
+    return &*pool.insert(AFont).first;
+}
+
 bool alwaysSent(std::string_view statement)
 {
     return statement.substr(0, kAlwaysSent.size()) == kAlwaysSent;
@@ -59,7 +86,7 @@ const TVNCollectedPart* unchangedPart(const TVNActionMarks* AEarlier, size_t AIn
         return nullptr;
     // Reusable parts are controls (see collectInto).
     const auto* control = static_cast<const TControl*>(AComponent);
-    if (!control->ParentCustomHint() || control->FontSource()->Font() != part.Font)
+    if (!control->ParentCustomHint() || !part.Font || control->FontSource()->Font() != *part.Font)
         return nullptr;
     return &part;
 }
@@ -111,7 +138,7 @@ bool collectInto(TCustomForm* form, TVNActionList& list, const TVNActionMarks* A
         TComponent* component = form->Components(i);
         const size_t first = list.Lines.Size();
         if (parts)
-            parts->push_back(TVNCollectedPart{component, std::uint32_t(first), 0, false, false, TFont()});
+            parts->push_back(TVNCollectedPart{component, std::uint32_t(first), 0, false, false, nullptr});
         if (!component)
             continue;
 
@@ -144,8 +171,10 @@ bool collectInto(TCustomForm* form, TVNActionList& list, const TVNActionMarks* A
             TVNCollectedPart& part = parts->back();
             part.Count = std::uint32_t(list.Lines.Size() - first);
             part.Reusable = reusable(component, dll, list, first);
-            if (part.Reusable)
-                part.Font = static_cast<const TControl*>(component)->FontSource()->Font();
+            if (part.Reusable) {
+                part.Font = pooledFont(static_cast<const TControl*>(component)->FontSource()->Font());
+                part.Reusable = part.Font != nullptr;
+            }
         }
 
         TCustomForm* subForm = nullptr;

@@ -97,6 +97,22 @@ TEST_F(EngineTest, EventErrorsAreCaughtAndClearTheBusyMark)
               vnTestUpdate(QStringLiteral("this.label1__cap=\"Clicked 1\";")));
 }
 
+// A handler may free its own form: the event fails cleanly, nothing touches the freed form, and
+// the client's next message finds the instance gone.
+TEST_F(EngineTest, AHandlerThatFreesItsFormFailsTheEventOnly)
+{
+    const qint64 h = NewInstance();
+    TCustomForm* form = Form(h);
+    auto* button = qobject_cast<TControl*>(form->FindComponent(QStringLiteral("Button1")));
+    ASSERT_NE(button, nullptr);
+    button->OnClick = [form](TObject*) { delete form; };
+    vnTestClearLog();
+    EXPECT_EQ(Post(Event(h, QStringLiteral("button1"), QString(), QStringLiteral("onclick"))), QString());
+    EXPECT_TRUE(vnTestLogHas(QStringLiteral(" -> End of vnProcessData -808")));
+    EXPECT_EQ(Form(h), nullptr);
+    EXPECT_EQ(Post(Event(h, QStringLiteral("button1"), QString(), QStringLiteral("onclick"))), gone(vnTestUpdate(QString())));
+}
+
 TEST_F(EngineTest, SecondEventWhileTheFirstRunsIsTurnedAway)
 {
     const qint64 h = NewInstance();

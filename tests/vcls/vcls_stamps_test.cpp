@@ -122,6 +122,20 @@ TEST_F(VclsTest, ChangesNoSetterSeesStillReachTheUpdate)
     }
 }
 
+// A collection keeps one copy of each font in force it met, up to a bound; past the bound a
+// control with a new font is asked on every event, and changes made in place still show.
+TEST_F(VclsTest, FontsPastThePoolsBoundStillReachTheUpdate)
+{
+    TFormPair pair;
+    for (int size = 1000; size < 1000 + 3 * 4200; size += 3) {
+        const std::string update = pair.Update([size](TForm1* f) { f->Label1->Font().Size = size; });
+        ASSERT_NE(update.find("this.label1__sty="), std::string::npos) << size << ": " << update;
+    }
+    pair.Update([](TForm1* f) { f->Button1->Font().Size = 77; });
+    const std::string update = pair.Update([](TForm1* f) { f->Button1->Font().Size = 78; });
+    EXPECT_NE(update.find("this.button1__sty="), std::string::npos) << update;
+}
+
 TEST_F(VclsTest, EveryFormStateGivesTheSameUpdateWhenMarksAreKept)
 {
     TFormPair pair;
