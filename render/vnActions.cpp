@@ -81,7 +81,11 @@ const TVNCollectedPart* unchangedPart(const TVNActionMarks* AEarlier, size_t AIn
     if (!AEarlier || AIndex >= AEarlier->Parts.Parts.size())
         return nullptr;
     const TVNCollectedPart& part = AEarlier->Parts.Parts[AIndex];
-    if (part.Component != AComponent || !part.Reusable || AComponent->StateStamp() > AEarlier->Parts.CollectedAt
+    if (part.Component != AComponent || !part.Reusable)
+        return nullptr;
+    if (part.Settles)
+        AComponent->SettleStamp();
+    if (AComponent->StateStamp() > AEarlier->Parts.CollectedAt
         || size_t(part.First) + part.Count > AEarlier->Marks.size())
         return nullptr;
     // Reusable parts are controls (see collectInto).
@@ -138,7 +142,7 @@ bool collectInto(TCustomForm* form, TVNActionList& list, const TVNActionMarks* A
         TComponent* component = form->Components(i);
         const size_t first = list.Lines.Size();
         if (parts)
-            parts->push_back(TVNCollectedPart{component, std::uint32_t(first), 0, false, false, nullptr});
+            parts->push_back(TVNCollectedPart{component, std::uint32_t(first), 0, false, false, false, nullptr});
         if (!component)
             continue;
 
@@ -153,10 +157,14 @@ bool collectInto(TCustomForm* form, TVNActionList& list, const TVNActionMarks* A
             part.Count = earlier->Count;
             part.Reusable = true;
             part.PlainControl = earlier->PlainControl;
+            part.Settles = earlier->Settles;
             part.Font = earlier->Font;
             continue;
         }
 
+        // Settled before the renderer reads it: a change made through a reference after this
+        // moment is stamped by the next collection.
+        const bool settles = component->SettleStamp();
         const TVNVclDLL* dll = vnFindRenderer(component);
         if (dll)
             vnCallAction(*dll, component, list.Lines);
@@ -171,6 +179,7 @@ bool collectInto(TCustomForm* form, TVNActionList& list, const TVNActionMarks* A
             TVNCollectedPart& part = parts->back();
             part.Count = std::uint32_t(list.Lines.Size() - first);
             part.Reusable = reusable(component, dll, list, first);
+            part.Settles = settles;
             if (part.Reusable) {
                 part.Font = pooledFont(static_cast<const TControl*>(component)->FontSource()->Font());
                 part.Reusable = part.Font != nullptr;

@@ -31,6 +31,8 @@ struct TVNCollectedPart
     // A control that is not a sub-form: while its stamp is not newer than the collection, it has
     // asked for no resend since (the collection takes a request back with a stamped setter).
     bool PlainControl = false;
+    // Its class has state reached by reference, stamped by TComponent::SettleStamp.
+    bool Settles = false;
     // The font in force at the collection, one copy per distinct value in the process (a part
     // is kept on every live form, and a font is five times the size of a pointer).
     const TFont* Font = nullptr;

@@ -60,6 +60,10 @@ public:
   // StampedClass with its own type, and the object is of that very class, not of a subclass that
   // could keep state of its own.
   bool StampsEveryChange() const { return typeid(*this) == StampedClass(); }
+  // For a class whose state is also reachable by reference (an item list handed out as a
+  // QStringList&): stamps any change made through that reference since the last call, and answers
+  // true; other classes answer false. A render pass calls it before it trusts the stamp.
+  virtual bool SettleStamp() { return false; }
 
   TComponent* Owner() const { return FOwner; }
   // Owned components in ownership order (the order in which they were created or inserted).

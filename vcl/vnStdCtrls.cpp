@@ -91,6 +91,25 @@ void TMemo::SetLines(const QStringList& v)
   Change();
 }
 
+namespace {
+// A list handed out by reference is changed only after it detaches from a copy that shares its
+// data (every non-const use of a shared QList copies it first), so "still shared" means
+// "unchanged". The copy also keeps the old data alive: a new list cannot take its address.
+bool settleList(TComponent* AOwner, const QStringList& AList, QStringList& ASettled)
+{
+  if (!AList.isSharedWith(ASettled)) {
+    AOwner->Changed();
+    ASettled = AList;
+  }
+  return true;
+}
+} // namespace
+
+bool TMemo::SettleStamp()
+{
+  return settleList(this, FLines, FLinesSettled);
+}
+
 void TMemo::Change()
 {
   if (OnChange)
@@ -176,6 +195,11 @@ void TComboBox::SetTextValue(const QString& v)
   Changed();
   FText = v;
   FItemIndex = int(FItems.indexOf(v));
+}
+
+bool TComboBox::SettleStamp()
+{
+  return settleList(this, FItems, FItemsSettled);
 }
 
 void TComboBox::Change()
@@ -267,6 +291,11 @@ int TListBox::SelCount() const
   for (int i : FSelected)
     n += (i < FItems.size()) ? 1 : 0;
   return n;
+}
+
+bool TListBox::SettleStamp()
+{
+  return settleList(this, FItems, FItemsSettled);
 }
 
 void TListBox::ClearSelection()

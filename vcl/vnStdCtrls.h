@@ -169,12 +169,18 @@ public:
   virtual void Change();
   TNotifyEvent OnChange;
 
+  bool SettleStamp() override;
+
 protected:
   QString GetText() const override;
   void SetTextValue(const QString& v) override;
+  // Every setter above stamps its change; the lines, changed through Lines(), are stamped by
+  // SettleStamp.
+  const std::type_info& StampedClass() const override { return typeid(TMemo); }
 
 private:
   QStringList FLines;
+  QStringList FLinesSettled;  // shares FLines' data until anybody changes FLines
   int FMaxLength = 0;
   bool FReadOnly = false;
   bool FWordWrap = true;
@@ -279,12 +285,18 @@ public:
   TNotifyEvent OnDropDown;
   TNotifyEvent OnCloseUp;
 
+  bool SettleStamp() override;
+
 protected:
   // Text that equals an item (exactly) selects it; other text gives ItemIndex -1.
   void SetTextValue(const QString& v) override;
+  // Every setter above stamps its change; the items, changed through Items(), are stamped by
+  // SettleStamp.
+  const std::type_info& StampedClass() const override { return typeid(TComboBox); }
 
 private:
   QStringList FItems;
+  QStringList FItemsSettled;  // shares FItems' data until anybody changes FItems
   int FItemIndex = -1;
   TComboBoxStyle FStyle = csDropDown;
   int FDropDownCount = 8;
@@ -324,8 +336,16 @@ public:
   int SelCount() const;
   void ClearSelection();
 
+  bool SettleStamp() override;
+
+protected:
+  // Every setter and selection method above stamps its change; the items, changed through
+  // Items(), are stamped by SettleStamp.
+  const std::type_info& StampedClass() const override { return typeid(TListBox); }
+
 private:
   QStringList FItems;
+  QStringList FItemsSettled;  // shares FItems' data until anybody changes FItems
   int FItemIndex = -1;
   bool FMultiSelect = false;
   bool FSorted = false;

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -65,6 +66,17 @@ const std::vector<TStampedClass>& stampedClasses()
       {"TProgressBar", [](TForm* f) { return new TProgressBar(f); }},
       {"TTrackBar", [](TForm* f) { return new TTrackBar(f); }},
       {"TSpinEdit", [](TForm* f) { return new TSpinEdit(f); }},
+      {"TMemo", [](TForm* f) { return new TMemo(f); }},
+      {"TComboBox", [](TForm* f) {
+         auto* c = new TComboBox(f);
+         c->SetItems({QStringLiteral("a"), QStringLiteral("b")});  // ItemIndex 0 must exist
+         return c;
+       }},
+      {"TListBox", [](TForm* f) {
+         auto* c = new TListBox(f);
+         c->SetItems({QStringLiteral("a"), QStringLiteral("b")});
+         return c;
+       }},
   };
   return classes;
 }
@@ -149,6 +161,55 @@ TEST(Stamps, OnlyTheVeryClassPromises)
   TForm form;
   EXPECT_TRUE((new TLabel(&form))->StampsEveryChange());
   EXPECT_FALSE((new TMyLabel(&form))->StampsEveryChange());  // a subclass without its own promise
-  EXPECT_FALSE((new TMemo(&form))->StampsEveryChange());     // its lines are reached by reference
+  EXPECT_FALSE((new TStringGrid(&form))->StampsEveryChange());    // its cells are reached by reference
+  EXPECT_FALSE((new TCheckListBox(&form))->StampsEveryChange());  // a list box with state of its own
   EXPECT_FALSE(form.StampsEveryChange());
+}
+
+// Item lists are handed out by reference, so no setter sees a change made through one; settling
+// the stamp must see every change made since the last settle, and nothing else.
+TEST(Stamps, ItemListsChangedByReferenceAreStampedWhenSettled)
+{
+  TForm form;
+  auto* memo = new TMemo(&form);
+  auto* combo = new TComboBox(&form);
+  auto* list = new TListBox(&form);
+  const struct
+  {
+    const char* Name;
+    TComponent* Control;
+    QStringList& Items;
+  } lists[] = {{"memo lines", memo, memo->Lines()}, {"combo items", combo, combo->Items()}, {"list box items", list, list->Items()}};
+  const struct
+  {
+    const char* Name;
+    std::function<void(QStringList&)> Change;
+    bool Changes;
+  } steps[] = {
+      {"nothing", [](QStringList&) {}, false},
+      {"appended", [](QStringList& l) { l.append(QStringLiteral("b")); l.append(QStringLiteral("a")); }, true},
+      {"read only", [](QStringList& l) { (void)std::as_const(l).value(0); }, false},
+      {"an item assigned", [](QStringList& l) { l[0] = QStringLiteral("c"); }, true},
+      {"an item changed in place", [](QStringList& l) { l[1].append(QLatin1Char('z')); }, true},
+      {"sorted", [](QStringList& l) { l.sort(); }, true},
+      {"a copy taken, changed and given back", [](QStringList& l) { QStringList copy = l; copy.append(QStringLiteral("x")); copy.removeLast(); l = copy; }, true},
+      {"an item removed", [](QStringList& l) { l.removeLast(); }, true},
+      {"cleared", [](QStringList& l) { l.clear(); }, true},
+      {"cleared when empty", [](QStringList& l) { l.clear(); }, false},
+  };
+  for (const auto& l : lists) {
+    SCOPED_TRACE(l.Name);
+    EXPECT_TRUE(l.Control->SettleStamp());
+    for (const auto& step : steps) {
+      SCOPED_TRACE(step.Name);
+      const quint64 stamp = l.Control->StateStamp();
+      step.Change(l.Items);
+      EXPECT_TRUE(l.Control->SettleStamp());
+      EXPECT_EQ(l.Control->StateStamp() > stamp, step.Changes);
+      const quint64 settled = l.Control->StateStamp();
+      l.Control->SettleStamp();  // a second settle finds nothing new
+      EXPECT_EQ(l.Control->StateStamp(), settled);
+    }
+  }
+  EXPECT_FALSE((new TLabel(&form))->SettleStamp());
 }

@@ -91,6 +91,7 @@ TEST_F(VclsTest, ChangesNoSetterSeesStillReachTheUpdate)
 {
     TFormPair pair;
     std::map<TForm1*, TFont*> keptFonts;  // references an application kept, used later
+    std::map<TForm1*, QStringList*> keptLists;
     const struct
     {
         const char* Name;
@@ -113,6 +114,14 @@ TEST_F(VclsTest, ChangesNoSetterSeesStillReachTheUpdate)
         {"a control after the moved ones changes", [](TForm1* f) { f->Button1->SetCaption(QStringLiteral("Go")); },
          "this.button1__cap=\"Go\";"},
         {"control moved to another parent", [](TForm1* f) { f->Label1->SetParent(f->Panel1); }, ""},
+        {"memo lines changed in place", [](TForm1* f) { f->Memo1->Lines().append(QStringLiteral("typed")); }, "typed"},
+        {"combo items changed in place", [](TForm1* f) { f->ComboBox1->Items().append(QStringLiteral("late item")); },
+         "late item"},
+        {"list box items reference kept", [&](TForm1* f) { keptLists[f] = &f->ListBox1->Items(); }, ""},
+        {"kept list box items reference used later", [&](TForm1* f) { keptLists[f]->prepend(QStringLiteral("first")); },
+         "first"},
+        {"list box item changed in place", [](TForm1* f) { f->ListBox1->Items()[0].append(QStringLiteral("!")); },
+         "first!"},
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.Name);

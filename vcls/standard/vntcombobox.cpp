@@ -95,6 +95,13 @@ VORNA_EXPORT QString vnGetAction(TComponent* ACtrl)
     return vnActionText(out.State());
 }
 
+// describe reads the control's own state and its font in force, nothing else; the item list it
+// reads by reference is stamped through SettleStamp.
+VORNA_EXPORT bool vnStatementsFollowStamps()
+{
+    return true;
+}
+
 VORNA_EXPORT void vnAppendAction(TComponent* ACtrl, TVNStatements& AStatements)
 {
     const TComboBox* control = comboBox(ACtrl);
