@@ -107,6 +107,10 @@ void vnSnapshotTrack(TCustomForm* AForm, const QString& AApp)
 
 void vnSnapshotAnswered(TCustomForm* AForm)
 {
+    // Already noted since the last write: the common case, one lookup (write() asks wanted()
+    // again, so an opt-out in between still holds).
+    if (gSettings.Snapshots == 0 || !AForm || pending().contains(AForm->Handle()))
+        return;
     if (!wanted(AForm))
         return;
     const bool first = pending().isEmpty();

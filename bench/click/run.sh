@@ -27,12 +27,12 @@ if ! built="$(cmake --build "$build" --target "${targets[@]}" -j 2 2>&1)"; then
 fi
 
 work="$(mktemp -d)"
-server_pid="" nginx_pid="" idle_pid=""
+server_pid="" nginx_pid="" idle_pid="" many_pid=""
 stop() { # pid: ends one process this script started
   if [ -n "$1" ]; then kill "$1" 2>/dev/null || true; wait "$1" 2>/dev/null || true; fi
 }
 cleanup() {
-  stop "$idle_pid"; stop "$nginx_pid"; stop "$server_pid"
+  stop "$idle_pid"; stop "$nginx_pid"; stop "$many_pid"; stop "$server_pid"
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -232,35 +232,75 @@ row "static file $static_path ($(fmt "$static_bytes") bytes), 50 connections" \
 row "reference: nginx, the same file, 1 connection (the round-trip floor)" "$floor" "-" "-" \
     "$(judge "$floor_errors" -)"
 
-# Many live instances: the resident set before and after creating them, then the clicks spread
-# over all of them.
+# Many live instances, in a second server with a program folder of its own (the first keeps its
+# 100): the resident set before and after creating them, then the clicks spread over all of them.
+many_dir="$work/many"
+mkdir -p "$many_dir"
+cp "$work/VornaServer" "$work/config.json" "$many_dir/"
+for d in lib apps vcls publics dist; do ln -s "$work/$d" "$many_dir/$d"; done
+many_port="$("$tool" free-port)"
+(cd "$many_dir" && exec taskset -c 0 ./VornaServer --headless "$many_port" >"$many_dir/server.out" 2>"$many_dir/server.log") &
+many_pid=$!
+wait_listening "$many_port" "$many_pid" "the second server"
+many_ids="$work/many_ids"
+"$tool" create "$many_port" /click "$live" "$many_ids" >/dev/null
+"$tool" click "$many_port" "$many_ids" >/dev/null
+server_pid_first=$server_pid server_pid=$many_pid   # rss_kib reads server_pid
 before_kib="$(rss_kib)"
-made="$("$tool" create "$port" /click $((many - live)) "$ids")"   # "<count> <seconds>"
+made="$("$tool" create "$many_port" /click $((many - live)) "$many_ids")"   # "<count> <seconds>"
 read -r created create_seconds <<<"$made"
 # Every instance is clicked once first, as the first 100 were before their figures: an instance's
 # first click is not what this figure compares. The memory is read after it, so that it holds what
 # an answered instance keeps (the marks of its last answer).
-"$tool" click "$port" "$ids" >/dev/null
+"$tool" click "$many_port" "$many_ids" >/dev/null
 after_kib="$(rss_kib)"
+server_pid=$server_pid_first
 per_instance="$(awk -v a="$after_kib" -v b="$before_kib" -v n="$created" 'BEGIN { printf "%.1f", (a - b) / n }')"
-load 50 / 1 click "$ids"
-load 50 / "$seconds" click "$ids"
-measured="$(fmt "$rate") = $(ratio "$rate" "$events50") x with $live live"
+# The ratio is taken in turns: a quarter of the time on the server with 100 live, a quarter on the
+# one with 10,000, and again. The speed of this virtual machine drifts by a third within a minute;
+# figures taken minutes apart compare that drift, turns compare the servers.
+turn=$(awk -v s="$seconds" 'BEGIN { printf "%.0f", (s >= 8 ? s / 4 : 2) }')
+url="http://127.0.0.1:$many_port" busy_pid=$many_pid; load 50 / 1 click "$many_ids"
+url="http://127.0.0.1:$port" busy_pid=$server_pid; load 50 / 1 click "$ids"
+few_req=0 few_s=0 few_ticks=0 many_req=0 many_s=0 many_ticks=0 turn_errors=0 many_busy=""
+for _ in 1 2 3 4; do
+  for side in few many; do
+    if [ "$side" = few ]; then url="http://127.0.0.1:$port" busy_pid=$server_pid; list="$ids";
+    else url="http://127.0.0.1:$many_port" busy_pid=$many_pid; list="$many_ids"; fi
+    t0="$(cpu_ticks "$busy_pid")"
+    load 50 / "$turn" click "$list"
+    t1="$(cpu_ticks "$busy_pid")"
+    [ "$(had_errors)" -eq 0 ] || turn_errors=1
+    if [ "$side" = few ]; then few_req=$((few_req + requests)) few_ticks=$((few_ticks + t1 - t0)) few_s=$(awk -v a="$few_s" -v b="$elapsed" 'BEGIN { print a + b }');
+    else many_req=$((many_req + requests)) many_ticks=$((many_ticks + t1 - t0)) many_s=$(awk -v a="$many_s" -v b="$elapsed" 'BEGIN { print a + b }') many_busy=$busy; fi
+  done
+done
+url="http://127.0.0.1:$port" busy_pid=$server_pid
+few_rate="$(awk -v r="$few_req" -v s="$few_s" 'BEGIN { printf "%.0f", (s > 0 ? r / s : 0) }')"
+many_rate="$(awk -v r="$many_req" -v s="$many_s" 'BEGIN { printf "%.0f", (s > 0 ? r / s : 0) }')"
+few_cpu="$(awk -v r="$few_req" -v t="$few_ticks" -v hz="$hz" 'BEGIN { printf "%.0f", (t > 0 ? r * hz / t : 0) }')"
+many_cpu="$(awk -v r="$many_req" -v t="$many_ticks" -v hz="$hz" 'BEGIN { printf "%.0f", (t > 0 ? r * hz / t : 0) }')"
+measured="$(fmt "$many_rate") = $(ratio "$many_rate" "$few_rate") x with $live live ($(fmt "$few_rate"), in turns of $turn s), per CPU s $(ratio "$many_cpu" "$few_cpu") x"
 row "events/s with $(fmt "$many") live instances (50 connections)" \
-    "$measured, per CPU s $(ratio "$per_cpu" "$events50_cpu") x" "$busy" \
-    ">= 0.9 x with $live live" "$(judge "$(had_errors)" "$rate >= 0.9 * $events50")"
+    "$measured" "last turn: $many_busy" \
+    ">= 0.9 x with $live live" "$(judge "$turn_errors" "$many_rate >= 0.9 * $few_rate")"
 row "memory per live instance" \
     "$per_instance KiB (resident $((before_kib / 1024)) -> $((after_kib / 1024)) MiB for $(fmt "$created") more, each clicked once)" "-" \
     "<= 30 KiB" "$(judge 0 "$per_instance <= 30")"
 create_rate="$(awk -v n="$created" -v s="$create_seconds" 'BEGIN { printf "%.0f", (s > 0 ? n / s : 0) }')"
 
-# New instances: GETs of the page through 10 connections, each answer a new live instance.
+# New instances: GETs of the page through 10 connections, each answer a new live instance (on the
+# server that holds 10,000).
+url="http://127.0.0.1:$many_port" busy_pid=$many_pid
 load 10 /click "$seconds" page
+url="http://127.0.0.1:$port" busy_pid=$server_pid
 row "new instances/s (GET of the page, 10 connections)" "$(fmt "$rate") ($(latency))" "$busy" ">= 3,000" \
     "$(judge "$(had_errors)" "$rate >= 3000")"
 row "new instances/s, one after another on 1 connection (to $(fmt "$many") live)" "$(fmt "$create_rate")" "-" "-" "-"
 
-echo "click: load average at end: $(cut -d' ' -f1-3 /proc/loadavg); server resident set $(($(rss_kib) / 1024)) MiB"
+server_pid=$many_pid
+echo "click: load average at end: $(cut -d' ' -f1-3 /proc/loadavg); resident set of the server with $(fmt "$many") live $(($(rss_kib) / 1024)) MiB"
+server_pid=$server_pid_first
 echo
 echo "| figure | measured | core 0 use | goal | met |"
 echo "|---|---|---|---|---|"
