@@ -47,6 +47,15 @@ struct TStampedClass
   std::function<TControl*(TForm*)> Make;
 };
 
+// A list control with two items, so that ItemIndex 0 exists.
+template <class TList>
+TControl* withItems(TForm* AForm)
+{
+  auto* list = new TList(AForm);
+  list->SetItems({QStringLiteral("a"), QStringLiteral("b")});
+  return list;
+}
+
 const std::vector<TStampedClass>& stampedClasses()
 {
   static const std::vector<TStampedClass> classes = {
@@ -67,16 +76,8 @@ const std::vector<TStampedClass>& stampedClasses()
       {"TTrackBar", [](TForm* f) { return new TTrackBar(f); }},
       {"TSpinEdit", [](TForm* f) { return new TSpinEdit(f); }},
       {"TMemo", [](TForm* f) { return new TMemo(f); }},
-      {"TComboBox", [](TForm* f) {
-         auto* c = new TComboBox(f);
-         c->SetItems({QStringLiteral("a"), QStringLiteral("b")});  // ItemIndex 0 must exist
-         return c;
-       }},
-      {"TListBox", [](TForm* f) {
-         auto* c = new TListBox(f);
-         c->SetItems({QStringLiteral("a"), QStringLiteral("b")});
-         return c;
-       }},
+      {"TComboBox", withItems<TComboBox>},
+      {"TListBox", withItems<TListBox>},
   };
   return classes;
 }
