@@ -65,7 +65,7 @@ wait_listening() { # port pid name
 wait_listening "$port" "$server_pid" "the server"
 url="http://127.0.0.1:$port"
 busy_pid=$server_pid
-rss_kib() { awk -v page="$(getconf PAGESIZE)" '{ printf "%d", $2 * page / 1024 }' "/proc/$server_pid/statm"; }
+rss_kib() { awk -v page="$(getconf PAGESIZE)" '{ printf "%d", $2 * page / 1024 }' "/proc/$1/statm"; }   # pid
 
 echo "click: $(date -u '+%Y-%m-%d %H:%M UTC'), $seconds s per figure," \
      "server pid $server_pid on core 0, port $port, wrk on core 1"
@@ -245,19 +245,17 @@ wait_listening "$many_port" "$many_pid" "the second server"
 many_ids="$work/many_ids"
 "$tool" create "$many_port" /click "$live" "$many_ids" >/dev/null
 "$tool" click "$many_port" "$many_ids" >/dev/null
-server_pid_first=$server_pid server_pid=$many_pid   # rss_kib reads server_pid
-before_kib="$(rss_kib)"
+before_kib="$(rss_kib "$many_pid")"
 made="$("$tool" create "$many_port" /click $((many - live)) "$many_ids")"   # "<count> <seconds>"
 read -r created create_seconds <<<"$made"
 # Every instance is clicked once first, as the first 100 were before their figures: an instance's
 # first click is not what this figure compares. The memory is read after it, so that it holds what
 # an answered instance keeps (the marks of its last answer).
 "$tool" click "$many_port" "$many_ids" >/dev/null
-after_kib="$(rss_kib)"
-server_pid=$server_pid_first
+after_kib="$(rss_kib "$many_pid")"
 per_instance="$(awk -v a="$after_kib" -v b="$before_kib" -v n="$created" 'BEGIN { printf "%.1f", (a - b) / n }')"
-# The ratio is taken in turns: a quarter of the time on the server with 100 live, a quarter on the
-# one with 10,000, and again. The speed of this virtual machine drifts by a third within a minute;
+# The ratio is taken in turns: a quarter of the figure's time on the server with 100 live, a
+# quarter on the one with 10,000, four times each. The speed of this virtual machine drifts by a third within a minute;
 # figures taken minutes apart compare that drift, turns compare the servers.
 turn=$(awk -v s="$seconds" 'BEGIN { printf "%.0f", (s >= 8 ? s / 4 : 2) }')
 url="http://127.0.0.1:$many_port" busy_pid=$many_pid; load 50 / 1 click "$many_ids"
@@ -298,9 +296,7 @@ row "new instances/s (GET of the page, 10 connections)" "$(fmt "$rate") ($(laten
     "$(judge "$(had_errors)" "$rate >= 3000")"
 row "new instances/s, one after another on 1 connection (to $(fmt "$many") live)" "$(fmt "$create_rate")" "-" "-" "-"
 
-server_pid=$many_pid
-echo "click: load average at end: $(cut -d' ' -f1-3 /proc/loadavg); resident set of the server with $(fmt "$many") live $(($(rss_kib) / 1024)) MiB"
-server_pid=$server_pid_first
+echo "click: load average at end: $(cut -d' ' -f1-3 /proc/loadavg); resident set of the server with $(fmt "$many") live $(($(rss_kib "$many_pid") / 1024)) MiB"
 echo
 echo "| figure | measured | core 0 use | goal | met |"
 echo "|---|---|---|---|---|"
