@@ -98,21 +98,14 @@ QHash<QString, TCanonical>& canonicalMemo()
     return memo;
 }
 
-bool isInside(const QString& canonicalFolder, const QString& path)
+// The canonical form of a path whose stat() the caller has just read into st.
+QString canonicalOfStatted(const QString& path, const struct stat& st)
 {
-    const QString canonical = vnCanonicalPath(path);
-    return !canonical.isEmpty() && canonical.startsWith(canonicalFolder + QLatin1Char('/'));
-}
-
-} // namespace
-
-QString vnCanonicalPath(const QString& path)
-{
-    struct stat st {};
-    if (path.isEmpty() || !statPath(path, st))
-        return QString();
     const auto found = canonicalMemo().constFind(path);
     if (found != canonicalMemo().constEnd() && found->device == st.st_dev && found->inode == st.st_ino) {
+        // A path that is its own canonical form was checked by the caller's stat() already.
+        if (found->path == path)
+            return found->path;
         struct stat now {};
         if (statPath(found->path, now) && now.st_dev == st.st_dev && now.st_ino == st.st_ino)
             return found->path;
@@ -124,6 +117,24 @@ QString vnCanonicalPath(const QString& path)
         canonicalMemo().clear();
     canonicalMemo().insert(path, TCanonical{st.st_dev, st.st_ino, canonical});
     return canonical;
+}
+
+} // namespace
+
+QString vnCanonicalPath(const QString& path)
+{
+    struct stat st {};
+    if (path.isEmpty() || !statPath(path, st))
+        return QString();
+    return canonicalOfStatted(path, st);
+}
+
+QString vnCanonicalFilePath(const QString& path)
+{
+    struct stat st {};
+    if (path.isEmpty() || !statPath(path, st) || !S_ISREG(st.st_mode))
+        return QString();
+    return canonicalOfStatted(path, st);
 }
 
 QString vnSafeModuleName(const QString& name)
@@ -184,8 +195,13 @@ QString vnFindModuleFile(const QString& folder, const QString& name)
         return QString();
     const QString root = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
 
+    // One stat() of the file serves both the is-a-file test and its canonical form.
+    const auto isFile = [](const QString& path, struct stat& st) {
+        return statPath(path, st) && S_ISREG(st.st_mode);
+    };
+    struct stat st {};
     QString path = root + QLatin1Char('/') + relative;
-    if (!QFileInfo(path).isFile()) {
+    if (!isFile(path, st)) {
         path = root;
         for (const QString& part : relative.split(QLatin1Char('/'))) {
             const QString spelling = vnFindInFolder(path, part);
@@ -193,11 +209,14 @@ QString vnFindModuleFile(const QString& folder, const QString& name)
                 return QString();
             path += QLatin1Char('/') + spelling;
         }
-        if (!QFileInfo(path).isFile())
+        if (!isFile(path, st))
             return QString();
     }
     const QString canonicalFolder = vnCanonicalPath(folder);
-    return !canonicalFolder.isEmpty() && isInside(canonicalFolder, path) ? path : QString();
+    if (canonicalFolder.isEmpty())
+        return QString();
+    const QString canonical = canonicalOfStatted(path, st);
+    return !canonical.isEmpty() && canonical.startsWith(canonicalFolder + QLatin1Char('/')) ? path : QString();
 }
 
 QString vnAppsFolder()

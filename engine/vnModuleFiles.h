@@ -30,8 +30,12 @@ QString vnFindInFolder(const QString& dir, const QString& fileName);
 QList<bool> vnFolderMayHold(const QString& dir, const QStringList& fileNames);
 
 // QFileInfo(path).canonicalFilePath(), remembered while `path` and the remembered canonical path
-// still name the same file (two stat calls instead of resolving every part of the path again).
+// still name the same file (a stat call of each, one when they are the same text, instead of
+// resolving every part of the path again).
 QString vnCanonicalPath(const QString& path);
+
+// vnCanonicalPath(path) when it names a regular file (after links), else empty.
+QString vnCanonicalFilePath(const QString& path);
 
 // The folder of application and direct-API modules: gAppDir + "apps".
 QString vnAppsFolder();

@@ -10,7 +10,6 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFile>
-#include <QFileInfo>
 #include <QHash>
 
 #include <cerrno>
@@ -118,8 +117,8 @@ int vnLastModuleErrorCode()
 quint64 vnLoadModule(const QString& path)
 {
     // The canonical path keys the registry, so that one file has one key however it is named.
-    const QString file = vnCanonicalPath(path);
-    if (file.isEmpty() || !QFileInfo(file).isFile()) {
+    const QString file = vnCanonicalFilePath(path);
+    if (file.isEmpty()) {
         vnSetLastModuleError(ENOENT, QStringLiteral("no such module file: ") + path);
         vnDebugMsg(QStringLiteral(" -> load module failed: ") + gLastError);
         return 0;
