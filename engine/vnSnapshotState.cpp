@@ -8,6 +8,7 @@
 
 #include <QMetaProperty>
 
+#include <algorithm>
 #include <string_view>
 
 namespace {
@@ -53,10 +54,20 @@ TJson valueOf(const QVariant& AValue, const QMetaProperty& AProperty)
     }
 }
 
+// An empty object with room for `ACount` members. The members of an ordered object sit in one
+// vector whose keys are const: growing it copies every member written so far, nested objects
+// and all, where a move would do.
+TJson objectFor(qsizetype ACount)
+{
+    TJson object = TJson::object();
+    object.get_ref<TJson::object_t&>().reserve(size_t(std::max<qsizetype>(ACount, 0)));
+    return object;
+}
+
 TJson propertiesOf(QObject* AObject)
 {
-    TJson props = TJson::object();
     const QMetaObject* meta = AObject->metaObject();
+    TJson props = objectFor(meta->propertyCount() - QObject::staticMetaObject.propertyCount() + 1);
     const bool password = isPasswordEdit(AObject);
     for (int i = QObject::staticMetaObject.propertyCount(); i < meta->propertyCount(); ++i) {
         const QMetaProperty property = meta->property(i);
@@ -166,9 +177,9 @@ constexpr int kRestorePasses = 3;
 
 TJson vnCaptureFormState(TCustomForm* AForm)
 {
-    TJson state = TJson::object();
+    TJson state = objectFor(3);
     state["form"] = propertiesOf(AForm);
-    TJson components = TJson::object();
+    TJson components = objectFor(AForm->ComponentCount());
     for (int i = 0; i < AForm->ComponentCount(); ++i) {
         TComponent* component = AForm->Components(i);
         // Sub-forms are instances of their own.
@@ -177,8 +188,9 @@ TJson vnCaptureFormState(TCustomForm* AForm)
         components[vnU8(component->Name())] = propertiesOf(component);
     }
     state["components"] = std::move(components);
-    TJson members = TJson::object();
-    for (const TVNSnapshotMember& member : vnSnapshotMembersOf(AForm)) {
+    const QList<TVNSnapshotMember> declared = vnSnapshotMembersOf(AForm);
+    TJson members = objectFor(declared.size());
+    for (const TVNSnapshotMember& member : declared) {
         if (!member.Get)
             continue;
         const QVariant value = member.Get();

@@ -15,6 +15,8 @@
 #include <QSqlQuery>
 #include <QStringList>
 
+#include <memory>
+
 namespace {
 
 const QString kConnection = QStringLiteral("vorna-snapshots");
@@ -80,8 +82,17 @@ void reportOnce(const QString& AWhy)
                                       .arg(storeName(), AWhy)));
 }
 
+// The upsert, prepared once per connection: a write of thousands of instances would otherwise
+// parse the same statement for each of them.
+std::unique_ptr<QSqlQuery>& keptUpsert()
+{
+    static std::unique_ptr<QSqlQuery> query;
+    return query;
+}
+
 void closeConnection()
 {
+    keptUpsert().reset();  // a statement must not outlive its connection
     if (!QSqlDatabase::contains(kConnection))
         return;
     QSqlDatabase::database(kConnection, false).close();
@@ -211,6 +222,7 @@ QSqlDatabase store()
             if (db.isOpen())
                 return db;
         }
+        keptUpsert().reset();
         QSqlDatabase::removeDatabase(kConnection);
     }
     QSqlDatabase db = shared() ? openShared() : openSqlite();
@@ -231,20 +243,30 @@ bool vnStoreSnapshot(qint64 AHandle, const QString& AApp, const TJson& AState)
     QSqlDatabase db = store();
     if (!db.isOpen())
         return false;
-    QSqlQuery query(db);
-    query.prepare(kUpsert);
-    query.addBindValue(AHandle);
-    query.addBindValue(origin());
-    query.addBindValue(AApp.toLower());
-    query.addBindValue(QDateTime::currentSecsSinceEpoch());
-    query.addBindValue(vnJsonToText(AState));
-    if (!query.exec()) {
-        const QString why = query.lastError().text();
-        query = QSqlQuery();
+    std::unique_ptr<QSqlQuery>& query = keptUpsert();
+    if (!query) {
+        query = std::make_unique<QSqlQuery>(db);
+        if (!query->prepare(kUpsert)) {
+            const QString why = query->lastError().text();
+            query.reset();
+            db = QSqlDatabase();
+            failed(why);
+            return false;
+        }
+    }
+    query->bindValue(0, AHandle);
+    query->bindValue(1, origin());
+    query->bindValue(2, AApp.toLower());
+    query->bindValue(3, QDateTime::currentSecsSinceEpoch());
+    query->bindValue(4, vnJsonToText(AState));
+    if (!query->exec()) {
+        const QString why = query->lastError().text();
+        query.reset();
         db = QSqlDatabase();
         failed(why);
         return false;
     }
+    query->finish();  // done with, so the batch's commit finds no statement in progress
     return true;
 }
 

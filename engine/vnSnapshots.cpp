@@ -33,6 +33,13 @@ QSet<qint64>& pending()
     return handles;
 }
 
+// The handles a write has taken from pending() and not reached yet (a write goes in slices).
+QList<qint64>& writing()
+{
+    static QList<qint64> handles;
+    return handles;
+}
+
 bool wanted(const TCustomForm* AForm)
 {
     return gSettings.Snapshots != 0 && AForm && !vnSnapshotOptedOut(AForm) && apps().contains(AForm);
@@ -58,20 +65,26 @@ constexpr qint64 kSliceNs = 2 * 1000 * 1000;
 
 void writePending()
 {
-    if (pending().isEmpty())
-        return;
+    // The set is taken whole: taking its first entry one at a time would walk the emptied
+    // buckets again for every entry. What is answered meanwhile waits for the next write.
+    if (writing().isEmpty()) {
+        if (pending().isEmpty())
+            return;
+        writing() = pending().values();
+        pending().clear();
+    }
     QElapsedTimer clock;
     clock.start();
     {
         const TVNSnapshotBatch batch;
-        while (!pending().isEmpty() && clock.nsecsElapsed() < kSliceNs) {
-            const qint64 handle = *pending().cbegin();
-            pending().erase(pending().cbegin());
+        while (!writing().isEmpty() && clock.nsecsElapsed() < kSliceNs) {
+            const qint64 handle = writing().takeLast();
             if (TVNLiveInstance instance = TVNLiveInstance::FindByHandle(handle))
                 write(instance.Form());
         }
     }
-    if (!pending().isEmpty())
+    // Writing after every answer, an answer that came while this write had its slices is due now.
+    if (!writing().isEmpty() || (gSettings.SnapshotInterval == 0 && !pending().isEmpty()))
         QTimer::singleShot(0, [] { writePending(); });
 }
 
@@ -124,6 +137,7 @@ void vnSnapshotWriteAll()
     if (gSettings.Snapshots == 0)
         return;
     pending().clear();
+    writing().clear();
     const TVNSnapshotBatch batch;
     QList<QPointer<TCustomForm>> forms;
     for (auto it = apps().cbegin(); it != apps().cend(); ++it)

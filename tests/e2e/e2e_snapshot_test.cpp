@@ -279,6 +279,37 @@ TEST(E2ESnapshots, IntervalWritesOnlyTheInstancesThatAnswered)
     EXPECT_TRUE(storedState(world.Folder.Path(), quiet).empty());
 }
 
+// A write that takes more than one turn of the event loop (it goes in slices of a few ms) still
+// reaches every instance that answered, whether it runs at an interval or after every answer.
+TEST(E2ESnapshots, WritesLongerThanASliceReachEveryInstance)
+{
+    for (const char* config : {R"({"snapshot_interval": 1})", R"({"snapshot_interval": 0})"}) {
+        SCOPED_TRACE(config);
+        TSnapshotWorld world(config);
+        TE2EServer server(world.Folder.Path());
+        ASSERT_TRUE(server.Start()) << server.Log().toStdString();
+        std::vector<long long> handles;
+        for (int i = 0; i < 150; ++i) {
+            handles.push_back(vnE2EClientIdOf(server.Get("/myapp").Body));
+            ASSERT_GT(handles.back(), 0);
+        }
+        for (const long long handle : handles)
+            server.Post("/vorna/post", event(handle, "Button1", "onclick"));
+        const auto missing = [&] {
+            int count = 0;
+            for (const long long handle : handles)
+                count += storedState(world.Folder.Path(), handle).find("Clicked1") == std::string::npos;
+            return count;
+        };
+        int left = missing();
+        for (int i = 0; i < 50 && left > 0; ++i) {
+            QThread::msleep(100);
+            left = missing();
+        }
+        EXPECT_EQ(left, 0);
+    }
+}
+
 // Several servers behind a proxy share one store in PostgreSQL: a page built on server A and
 // left there comes back on server B, after A was killed with kill -9, as the user left it.
 TEST(E2ESnapshots, ServersSharingAPostgreSqlStoreRestoreEachOthersPages)
