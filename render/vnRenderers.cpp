@@ -4,6 +4,7 @@
 #include "vnLog.h"
 
 #include "vnClasses.h"
+#include "vnControls.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,6 +32,7 @@ struct TClassRenderers
     QString PlainName;            // "vntform.dll" for forms, else "vn" + class + ".dll"
     int PlainIndex = -1;          // position in gVclDlls, -1 when absent
     int HelpKeywordProp = -1;     // property index of HelpKeyword; -1 for forms and classes without it
+    bool ControlsHelpKeyword = false;  // that property is TControl's own: read without the meta-object
     QHash<QString, int> Variants; // HelpKeyword -> position, -1 when absent
 };
 
@@ -76,6 +78,9 @@ TClassRenderers& classRenderers(const QMetaObject* mo)
             info.PlainName = QLatin1String(kVnFormRenderer);
         else
             info.HelpKeywordProp = mo->indexOfProperty("HelpKeyword");
+        // A class that declares HelpKeyword anew has the name at another index.
+        info.ControlsHelpKeyword = info.HelpKeywordProp >= 0 && mo->inherits(&TControl::staticMetaObject)
+            && info.HelpKeywordProp == TControl::staticMetaObject.indexOfProperty("HelpKeyword");
     } catch (...) {
         info.HelpKeywordProp = -1;
     }
@@ -102,7 +107,8 @@ int rendererIndex(const TComponent* component)
     TClassRenderers& info = classRenderers(component->metaObject());
     if (info.HelpKeywordProp < 0)
         return info.PlainIndex;
-    const QString keyword = helpKeyword(component, info.HelpKeywordProp);
+    const QString keyword = info.ControlsHelpKeyword ? static_cast<const TControl*>(component)->HelpKeyword()
+                                                     : helpKeyword(component, info.HelpKeywordProp);
     if (keyword.isEmpty())
         return info.PlainIndex;
     auto it = info.Variants.constFind(keyword);

@@ -1,5 +1,6 @@
 #include "vnHttpPoller.h"
 
+#include <QElapsedTimer>
 #include <QSocketNotifier>
 
 #include <sys/epoll.h>
@@ -12,6 +13,8 @@ namespace {
 // Events taken per loop turn; more wait for the next turn, so timers and posted events keep
 // their share under load.
 constexpr int kBatch = 256;
+// Held answers go out at the latest this long after the batch began.
+constexpr qint64 kHoldNs = 1000 * 1000;
 
 std::uint64_t token(int fd, unsigned generation)
 {
@@ -73,6 +76,11 @@ void TVNPoller::Dispatch()
 {
     epoll_event events[kBatch];
     const int n = ::epoll_wait(FEpoll, events, kBatch, 0);
+    if (n <= 0)
+        return;
+    QElapsedTimer clock;
+    clock.start();
+    ++FDepth;
     for (int i = 0; i < n; ++i) {
         const std::uint64_t t = events[i].data.u64;
         const size_t fd = size_t(std::uint32_t(t));
@@ -82,6 +90,37 @@ void TVNPoller::Dispatch()
         TVNPollClient* client = FSlots[fd].Client;
         if (!client || FSlots[fd].Generation != generation)
             continue;
-        client->OnPollEvents(events[i].events);
+        try {
+            client->OnPollEvents(events[i].events);
+        } catch (...) {
+            --FDepth;
+            EndBatch();
+            throw;
+        }
+        if (!FHeld.empty() && clock.nsecsElapsed() > kHoldNs)
+            EndBatch();
+    }
+    --FDepth;
+    EndBatch();
+}
+
+void TVNPoller::FlushAtBatchEnd(int fd)
+{
+    if (fd >= 0 && size_t(fd) < FSlots.size() && FSlots[size_t(fd)].Client)
+        FHeld.push_back(token(fd, FSlots[size_t(fd)].Generation));
+}
+
+// Each held client once, as registered; one closed meanwhile (or its descriptor reused) is
+// skipped. Writes the clients make from here go out at once, unless an outer batch still runs.
+void TVNPoller::EndBatch()
+{
+    while (!FHeld.empty()) {
+        std::vector<std::uint64_t> held;
+        held.swap(FHeld);
+        for (const std::uint64_t t : held) {
+            const size_t fd = size_t(std::uint32_t(t));
+            if (fd < FSlots.size() && FSlots[fd].Client && FSlots[fd].Generation == unsigned(t >> 32))
+                FSlots[fd].Client->OnBatchEnd();
+        }
     }
 }

@@ -6,6 +6,7 @@
 
 #include <QObject>
 
+#include <cstdint>
 #include <vector>
 
 class QSocketNotifier;
@@ -16,6 +17,8 @@ class TVNPollClient
 public:
     // The epoll event bits that were reported (EPOLLIN, EPOLLOUT, EPOLLRDHUP, EPOLLERR, EPOLLHUP).
     virtual void OnPollEvents(unsigned events) = 0;
+    // The batch that asked for it (FlushAtBatchEnd) is over: output held back may go now.
+    virtual void OnBatchEnd() {}
 
 protected:
     ~TVNPollClient() = default;
@@ -37,8 +40,16 @@ public:
     // the descriptor is closed.
     void Remove(int fd);
 
+    // A batch of events is being delivered. Answers written meanwhile are held back and sent
+    // together when it ends: one wake-up of a client that waits on many connections instead
+    // of one per answer. A batch whose handlers run long lets what it holds go early.
+    bool InBatch() const { return FDepth > 0; }
+    // fd's client hears OnBatchEnd when the current batch ends (or sooner, see InBatch).
+    void FlushAtBatchEnd(int fd);
+
 private:
     void Dispatch();
+    void EndBatch();
 
     struct TSlot
     {
@@ -49,4 +60,6 @@ private:
     int FEpoll = -1;
     QSocketNotifier* FNotifier = nullptr;
     std::vector<TSlot> FSlots;  // by descriptor
+    int FDepth = 0;             // batches being delivered (a handler may run the loop again)
+    std::vector<std::uint64_t> FHeld;  // tokens of the clients that wait for the batch's end
 };

@@ -62,6 +62,13 @@ TVNHttpSocket::~TVNHttpSocket()
 
 void TVNHttpSocket::Close()
 {
+    // Held output had not been offered to the kernel yet: it gets the one try it would have had.
+    if (FHeld && IsOpen()) {
+        FHeld = false;
+        FInEvent = true;
+        Flush();
+        FInEvent = false;
+    }
     DropOutput();
     if (FFd < 0)
         return;
@@ -115,7 +122,7 @@ void TVNHttpSocket::Write(const char* data, qint64 length, bool more)
     if (!IsOpen() || length <= 0)
         return;
     qint64 done = 0;
-    if (FOut.empty()) {
+    if (FOut.empty() && !HoldForBatch()) {
         while (done < length) {
             const ssize_t n = ::send(FFd, data + done, size_t(length - done), MSG_NOSIGNAL | (more ? MSG_MORE : 0));
             if (n > 0) {
@@ -157,8 +164,38 @@ void TVNHttpSocket::WriteFile(int fileFd, qint64 offset, qint64 length)
     FOut.push_back(std::move(segment));
     FQueued += length;
     ++FQueuedFiles;
-    if (wasEmpty && !FInEvent)
+    if (wasEmpty && !FInEvent && !HoldForBatch())
         Flush();
+}
+
+bool TVNHttpSocket::HoldForBatch()
+{
+    if (FHeld)
+        return true;
+    if (!FPoller->InBatch() || !FWatched)
+        return false;
+    FHeld = true;
+    FPoller->FlushAtBatchEnd(FFd);
+    return true;
+}
+
+void TVNHttpSocket::OnBatchEnd()
+{
+    if (!FHeld)
+        return;
+    FHeld = false;
+    if (FOut.empty() || FFd < 0 || FLostReported)
+        return;
+    FInEvent = true;
+    const bool moved = Flush();
+    FInEvent = false;
+    if (FLost) {
+        FLostReported = true;
+        FOwner->OnSocketLost();
+        return;
+    }
+    if (moved)
+        FOwner->OnSocketWritten();
 }
 
 bool TVNHttpSocket::Flush()

@@ -1,7 +1,8 @@
 // The TCP socket of one client connection: a non-blocking descriptor in the listener's epoll set.
-// Output is sent at once as far as the kernel takes it and the rest queued in order; files are
-// queued as descriptor ranges and sent by the kernel (sendfile). Input is read straight into
-// the connection's buffer. All on the main thread.
+// Output is sent as far as the kernel takes it and the rest queued in order: at once, or, when
+// written while the poller delivers a batch of events, when that batch ends. Files are queued
+// as descriptor ranges and sent by the kernel (sendfile). Input is read straight into the
+// connection's buffer. All on the main thread.
 #pragma once
 
 #include "vnHttpPoller.h"
@@ -77,6 +78,9 @@ private:
     };
 
     void OnPollEvents(unsigned events) override;
+    void OnBatchEnd() override;
+    // Output starts on an empty queue: sent now, or held for the end of the batch.
+    bool HoldForBatch();
     // Sends what the kernel takes; true when anything moved.
     bool Flush();
     void DropOutput();
@@ -98,6 +102,7 @@ private:
     bool FLostReportQueued = false;
     bool FFlushQueued = false;
     bool FInEvent = false;
+    bool FHeld = false;  // output waits for the end of the poller's batch, not for the kernel
     std::deque<TSegment> FOut;
     qint64 FQueued = 0;
     int FQueuedFiles = 0;
