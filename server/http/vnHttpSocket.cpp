@@ -117,7 +117,7 @@ qint64 TVNHttpSocket::Read(char* dest, qint64 maxLen)
     }
 }
 
-void TVNHttpSocket::Write(const char* data, qint64 length, bool more)
+void TVNHttpSocket::WriteBytes(const char* data, qint64 length, bool more, const QByteArray* whole)
 {
     if (!IsOpen() || length <= 0)
         return;
@@ -144,7 +144,12 @@ void TVNHttpSocket::Write(const char* data, qint64 length, bool more)
         FOut.back().Bytes.append(data + done, int(rest));
     } else {
         TSegment segment;
-        segment.Bytes = QByteArray(data + done, int(rest));
+        if (whole && whole->capacity() > 0) {  // memory of its own (not borrowed with fromRawData)
+            segment.Bytes = *whole;
+            segment.Offset = done;
+        } else {
+            segment.Bytes = QByteArray(data + done, int(rest));
+        }
         FOut.push_back(std::move(segment));
     }
     FQueued += rest;

@@ -53,8 +53,9 @@ public:
 
     // Output.
     // `more`: further output (a file) follows at once; the kernel may hold these bytes for it.
-    void Write(const char* data, qint64 length, bool more = false);
-    void Write(const QByteArray& bytes) { Write(bytes.constData(), bytes.size()); }
+    void Write(const char* data, qint64 length, bool more = false) { WriteBytes(data, length, more, nullptr); }
+    // The same; what has to wait shares `bytes` instead of copying them.
+    void Write(const QByteArray& bytes) { WriteBytes(bytes.constData(), bytes.size(), false, &bytes); }
     // `length` bytes of an open file from `offset`; the descriptor is taken over and closed once
     // sent. A file that turns out shorter loses the connection (its promised length cannot be kept).
     void WriteFile(int fileFd, qint64 offset, qint64 length);
@@ -77,6 +78,7 @@ private:
         qint64 FileLeft = 0;
     };
 
+    void WriteBytes(const char* data, qint64 length, bool more, const QByteArray* whole);
     void OnPollEvents(unsigned events) override;
     void OnBatchEnd() override;
     // Output starts on an empty queue: sent now, or held for the end of the batch.
