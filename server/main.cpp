@@ -8,12 +8,14 @@
 #include "MainForm.h"
 #include "accounts/Account.h"
 #include "accounts/vnDM.h"
+#include "vnHeapAdvice.h"
 #include "vnHost.h"
 #include "vnQtMessages.h"
 #include "vnServerApplication.h"
 #include "vnStopSignals.h"
 #include "vnVcl.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QNetworkProxy>
 #include <cstdlib>
@@ -32,6 +34,10 @@ void setUpProcess()
     // Keeps Qt Network from starting its proxy-lookup thread: the process stays on one thread.
     QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
     Application()->SetTitle(QStringLiteral("Vorna Server"));
+    // Heap grown during a loop turn gets huge pages before the loop waits again.
+    vnHeapAdviceStart();
+    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
+                     &vnHeapAdviceCheck);
 }
 
 QStringList positionalArguments()
