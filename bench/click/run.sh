@@ -144,24 +144,55 @@ row "events/s, 50 connections" "$(fmt "$rate") ($(latency))" "$busy" ">= 30,000"
     "$(judge "$(had_errors)" "$rate >= 30000")"
 
 # Idle keep-alive connections (each with one answered GET of the static file), held open while
-# the 50-connection figure runs again.
-taskset -c 1 "$tool" idle "$port" "$idle_count" "$idle_limit" "$static_path" >"$work/idle.out" 2>&1 &
-idle_pid=$!
-for _ in $(seq 1 $((idle_limit * 10 + 100))); do
-  grep -q '^open ' "$work/idle.out" && break
-  kill -0 "$idle_pid" 2>/dev/null || break
-  sleep 0.1
+# the 50-connection clicks run again. Like the 10,000-instance ratio below, this ratio is taken in
+# turns (this machine's speed drifts within a minute): four times, a quarter of the figure's time
+# of clicks without them, then the 2,000 are opened anew and the same time of clicks runs while
+# they stay open. The opening time shown is the slowest of the four openings.
+turn=$(awk -v s="$seconds" 'BEGIN { printf "%.0f", (s >= 8 ? s / 4 : 2) }')
+open_worst=0 opened_least=$idle_count held_least=$idle_count idle_errors=0
+with_req=0 with_s=0 with_ticks=0 without_req=0 without_s=0 without_ticks=0 with_busy=""
+for round in 1 2 3 4; do
+  t0="$(cpu_ticks "$busy_pid")"
+  load 50 / "$turn" click "$ids"
+  t1="$(cpu_ticks "$busy_pid")"
+  [ "$(had_errors)" -eq 0 ] || idle_errors=1
+  without_req=$((without_req + requests)) without_ticks=$((without_ticks + t1 - t0))
+  without_s=$(awk -v a="$without_s" -v b="$elapsed" 'BEGIN { print a + b }')
+
+  idle_out="$work/idle$round.out"
+  taskset -c 1 "$tool" idle "$port" "$idle_count" "$idle_limit" "$static_path" >"$idle_out" 2>&1 &
+  idle_pid=$!
+  for _ in $(seq 1 $((idle_limit * 10 + 100))); do
+    grep -q '^open ' "$idle_out" && break
+    kill -0 "$idle_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  read -r _ opened _ _ _ open_seconds _ < <(grep '^open ' "$idle_out" || echo "open 0 of 0 in $idle_limit s")
+  [ "$opened" -ge "$opened_least" ] || opened_least=$opened
+  open_worst=$(awk -v a="$open_worst" -v b="$open_seconds" 'BEGIN { print (b > a ? b : a) }')
+
+  t0="$(cpu_ticks "$busy_pid")"
+  load 50 / "$turn" click "$ids"
+  t1="$(cpu_ticks "$busy_pid")"
+  [ "$(had_errors)" -eq 0 ] || idle_errors=1
+  with_req=$((with_req + requests)) with_ticks=$((with_ticks + t1 - t0)) with_busy=$busy
+  with_s=$(awk -v a="$with_s" -v b="$elapsed" 'BEGIN { print a + b }')
+  stop "$idle_pid"; idle_pid=""
+  read -r _ held _ _ < <(grep '^held ' "$idle_out" || echo "held 0 of 0")
+  [ "$held" -ge "$held_least" ] || held_least=$held
+  sleep 0.2   # the server takes the closes before the next turn
 done
-read -r _ opened _ _ _ open_seconds _ < <(grep '^open ' "$work/idle.out" || echo "open 0 of 0 in $idle_limit s")
 row "$(fmt "$idle_count") idle keep-alive connections open" \
-    "$(fmt "$opened") in $open_seconds s (limit $idle_limit s)" "-" "all within 2 s" \
-    "$(judge 0 "$opened == $idle_count && $open_seconds <= 2")"
-load 50 / "$seconds" click "$ids"
-stop "$idle_pid"; idle_pid=""
-read -r _ held _ _ < <(grep '^held ' "$work/idle.out" || echo "held 0 of 0")
-measured="$(fmt "$rate") = $(ratio "$rate" "$events50") x without, per CPU s $(ratio "$per_cpu" "$events50_cpu") x"
-row "events/s with them open (50 connections)" "$measured ($(fmt "$held") of them still open at the end)" "$busy" \
-    ">= 0.9 x without" "$(judge "$(had_errors)" "$rate >= 0.9 * $events50 && $held == $opened")"
+    "$(fmt "$opened_least") in $open_worst s (limit $idle_limit s; the slowest of 4 openings)" "-" "all within 2 s" \
+    "$(judge 0 "$opened_least == $idle_count && $open_worst <= 2")"
+with_rate="$(awk -v r="$with_req" -v s="$with_s" 'BEGIN { printf "%.0f", (s > 0 ? r / s : 0) }')"
+without_rate="$(awk -v r="$without_req" -v s="$without_s" 'BEGIN { printf "%.0f", (s > 0 ? r / s : 0) }')"
+with_cpu="$(awk -v r="$with_req" -v t="$with_ticks" -v hz="$hz" 'BEGIN { printf "%.0f", (t > 0 ? r * hz / t : 0) }')"
+without_cpu="$(awk -v r="$without_req" -v t="$without_ticks" -v hz="$hz" 'BEGIN { printf "%.0f", (t > 0 ? r * hz / t : 0) }')"
+measured="$(fmt "$with_rate") = $(ratio "$with_rate" "$without_rate") x without ($(fmt "$without_rate"), in turns of $turn s), per CPU s $(ratio "$with_cpu" "$without_cpu") x"
+row "events/s with them open (50 connections)" "$measured (at least $(fmt "$held_least") of them still open at each turn's end)" \
+    "last turn: $with_busy" ">= 0.9 x without" \
+    "$(judge "$idle_errors" "$with_rate >= 0.9 * $without_rate && $held_least == $opened_least")"
 
 # The static file from the Vorna server and from nginx (1 worker, open file cache, no access
 # log), each pinned to core 0, one after the other.
@@ -257,7 +288,6 @@ per_instance="$(awk -v a="$after_kib" -v b="$before_kib" -v n="$created" 'BEGIN 
 # The ratio is taken in turns: a quarter of the figure's time on the server with 100 live, a
 # quarter on the one with 10,000, four times each. The speed of this virtual machine drifts by a third within a minute;
 # figures taken minutes apart compare that drift, turns compare the servers.
-turn=$(awk -v s="$seconds" 'BEGIN { printf "%.0f", (s >= 8 ? s / 4 : 2) }')
 url="http://127.0.0.1:$many_port" busy_pid=$many_pid; load 50 / 1 click "$many_ids"
 url="http://127.0.0.1:$port" busy_pid=$server_pid; load 50 / 1 click "$ids"
 few_req=0 few_s=0 few_ticks=0 many_req=0 many_s=0 many_ticks=0 turn_errors=0 many_busy=""
