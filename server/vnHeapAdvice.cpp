@@ -31,7 +31,9 @@ void vnHeapAdviceCheck()
     if (!gStarted)
         return;
     const auto end = reinterpret_cast<std::uintptr_t>(::sbrk(0));  // glibc's cached break: no system call
-    if (end <= gAdvisedTo)
+    if (end < gAdvisedTo)
+        gAdvisedTo = end;  // trimmed: what grows back is a new mapping, to be advised anew
+    if (end == gAdvisedTo)
         return;
     // The kernel backs the 2 MiB-aligned stretches of the advised range with huge pages as they
     // are first touched (and may gather ones touched before).

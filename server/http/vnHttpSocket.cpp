@@ -189,18 +189,23 @@ void TVNHttpSocket::OnBatchEnd()
     if (!FHeld)
         return;
     FHeld = false;
-    if (FOut.empty() || FFd < 0 || FLostReported)
-        return;
+    if (!FOut.empty() && FFd >= 0 && !FLostReported)
+        FlushAndTell();
+}
+
+bool TVNHttpSocket::FlushAndTell()
+{
     FInEvent = true;
     const bool moved = Flush();
     FInEvent = false;
     if (FLost) {
         FLostReported = true;
         FOwner->OnSocketLost();
-        return;
+        return false;
     }
     if (moved)
         FOwner->OnSocketWritten();
+    return true;
 }
 
 bool TVNHttpSocket::Flush()
@@ -322,18 +327,8 @@ void TVNHttpSocket::OnPollEvents(unsigned events)
         FHangUpSeen = true;
     if (events & (EPOLLIN | EPOLLRDHUP | EPOLLHUP))
         FReadable = true;
-    if ((events & (EPOLLOUT | EPOLLHUP)) && !FOut.empty()) {
-        FInEvent = true;
-        const bool moved = Flush();
-        FInEvent = false;
-        if (FLost) {
-            FLostReported = true;
-            FOwner->OnSocketLost();
-            return;
-        }
-        if (moved)
-            FOwner->OnSocketWritten();
-    }
+    if ((events & (EPOLLOUT | EPOLLHUP)) && !FOut.empty() && !FlushAndTell())
+        return;
     // The owner may have closed the socket meanwhile.
     if (FFd >= 0 && !FLostReported && FReadable)
         FOwner->OnSocketReadable();

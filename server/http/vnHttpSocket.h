@@ -85,6 +85,9 @@ private:
     bool HoldForBatch();
     // Sends what the kernel takes; true when anything moved.
     bool Flush();
+    // Flush, then tells the owner that the connection is lost or that output moved (from the
+    // event loop only). False when lost.
+    bool FlushAndTell();
     void DropOutput();
     // The connection is lost: nothing more goes out; the owner hears of it from the event loop.
     void Lose();
