@@ -256,6 +256,7 @@ TConfigResult vnApplyConfig()
     applyInt(r, "header_timeout", gSettings.Http.HeaderTimeoutSec, 1, 3600);
     applyInt(r, "keepalive_timeout", gSettings.Http.KeepAliveTimeoutSec, 1, 86400);
     applyInt(r, "listen_backlog", gSettings.Http.ListenBacklog, 1, 65535);
+    applyInt(r, "busy_poll_us", gSettings.Http.BusyPollUs, 0, 10000);
     applyInt(r, "max_connections", gSettings.Http.MaxConnections, 1, 1000000);
     applyInt(r, "max_inflight_mb", gSettings.Http.MaxInflightMb, 1, 65536);
     applyInt(r, "max_post_kb", gSettings.Http.MaxPostKb, 1, 1048576);

@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <sys/epoll.h>
 #include <unistd.h>
@@ -15,6 +16,9 @@ namespace {
 constexpr int kBatch = 256;
 // Held answers go out at the latest this long after the batch began.
 constexpr qint64 kHoldNs = 1000 * 1000;
+// Spins that catch nothing: after the first two in a row, the next spin waits for 2, 4, ... and
+// at most this many batches.
+constexpr int kMaxSkip = 64;
 
 std::uint64_t token(int fd, unsigned generation)
 {
@@ -30,7 +34,14 @@ TVNPoller::TVNPoller(QObject* parent)
     if (FEpoll < 0)
         return;
     FNotifier = new QSocketNotifier(FEpoll, QSocketNotifier::Read, this);
-    connect(FNotifier, &QSocketNotifier::activated, this, &TVNPoller::Dispatch);
+    connect(FNotifier, &QSocketNotifier::activated, this, [this] {
+        if (Dispatch() > 0)
+            SpinAfterBatch();
+    });
+    FSpin = new QTimer(this);
+    FSpin->setInterval(0);
+    connect(FSpin, &QTimer::timeout, this, &TVNPoller::SpinTurn);
+    FClock.start();
 }
 
 TVNPoller::~TVNPoller()
@@ -72,12 +83,12 @@ void TVNPoller::Remove(int fd)
 // A client's handler may run the event loop (module code that pumps messages) and so come back
 // here, or close and remove other clients of the same batch: each event is looked up again by
 // descriptor and generation just before it is delivered.
-void TVNPoller::Dispatch()
+int TVNPoller::Dispatch()
 {
     epoll_event events[kBatch];
     const int n = ::epoll_wait(FEpoll, events, kBatch, 0);
     if (n <= 0)
-        return;
+        return 0;
     QElapsedTimer clock;
     clock.start();
     ++FDepth;
@@ -102,6 +113,66 @@ void TVNPoller::Dispatch()
     }
     --FDepth;
     EndBatch();
+    return n;
+}
+
+void TVNPoller::SetBusyPoll(int microseconds)
+{
+    FSpinNs = qint64(qMax(0, microseconds)) * 1000;
+    if (FSpinNs == 0 && FSpin)
+        FSpin->stop();
+    FMisses = 0;
+    FSkip = 0;
+}
+
+bool TVNPoller::Spinning() const
+{
+    return FSpin && FSpin->isActive();
+}
+
+// The notifier delivered a batch: spin for the next one, unless recent spins have been in vain.
+// The loop watches the epoll set during a spin as well, so the notifier may be the one that finds
+// the batch a spin was waiting for.
+void TVNPoller::SpinAfterBatch()
+{
+    if (FSpinNs == 0)
+        return;
+    if (FSpin->isActive()) {
+        SpinCaught();
+        return;
+    }
+    if (FSkip > 0) {
+        --FSkip;
+        return;
+    }
+    FSpinCaught = false;
+    FSpinUntil = FClock.nsecsElapsed() + FSpinNs;
+    FSpin->start();
+}
+
+// A spin found a batch: it goes on for another window from now.
+void TVNPoller::SpinCaught()
+{
+    FSpinCaught = true;
+    FSpinUntil = FClock.nsecsElapsed() + FSpinNs;
+}
+
+// One turn of the spinning loop: deliver what is ready and look again, or stop once the window
+// has passed with nothing.
+void TVNPoller::SpinTurn()
+{
+    if (Dispatch() > 0) {
+        SpinCaught();
+        return;
+    }
+    if (FClock.nsecsElapsed() < FSpinUntil)
+        return;
+    FSpin->stop();
+    if (FSpinCaught) {
+        FMisses = 0;
+    } else if (++FMisses >= 2) {
+        FSkip = qMin(1 << qMin(FMisses - 1, 6), kMaxSkip);
+    }
 }
 
 void TVNPoller::FlushAtBatchEnd(int fd)

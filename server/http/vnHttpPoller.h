@@ -2,14 +2,21 @@
 // single socket notifier. The loop's own dispatcher then looks at one descriptor however many
 // clients are connected: an idle connection costs nothing per loop turn, and a ready one is
 // found without a walk over all of them.
+//
+// After a batch the poller may keep looking for a short while before the loop is let sleep
+// (SetBusyPoll): a client that answers quickly then finds the server awake, and its next
+// request does not wait for the processor to be woken. Spins that catch nothing make the
+// next ones rarer, so a server whose clients are far away does not burn its core for them.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 
 #include <cstdint>
 #include <vector>
 
 class QSocketNotifier;
+class QTimer;
 
 // What a watched descriptor calls back.
 class TVNPollClient
@@ -47,9 +54,19 @@ public:
     // fd's client hears OnBatchEnd when the current batch ends (or sooner, see InBatch).
     void FlushAtBatchEnd(int fd);
 
+    // Microseconds the loop keeps turning without sleep after the last batch, looking for the
+    // next one (0: never; the loop sleeps as soon as nothing is ready).
+    void SetBusyPoll(int microseconds);
+    // Whether the loop is kept turning now (for tests).
+    bool Spinning() const;
+
 private:
-    void Dispatch();
+    // Delivers what is ready; the number of events delivered.
+    int Dispatch();
     void EndBatch();
+    void SpinAfterBatch();
+    void SpinCaught();
+    void SpinTurn();
 
     struct TSlot
     {
@@ -62,4 +79,14 @@ private:
     std::vector<TSlot> FSlots;  // by descriptor
     int FDepth = 0;             // batches being delivered (a handler may run the loop again)
     std::vector<std::uint64_t> FHeld;  // tokens of the clients that wait for the batch's end
+
+    // Busy polling: a zero-interval timer keeps the loop turning (timers, posted events and the
+    // listener still get theirs) until FSpinUntil passes with nothing ready.
+    QTimer* FSpin = nullptr;
+    QElapsedTimer FClock;
+    qint64 FSpinNs = 0;
+    qint64 FSpinUntil = 0;
+    bool FSpinCaught = false;  // the current spin has delivered a batch
+    int FMisses = 0;           // spins in a row that caught nothing
+    int FSkip = 0;             // batches left before the next spin, after misses
 };

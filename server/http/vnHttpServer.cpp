@@ -118,6 +118,7 @@ bool TVNHttpServer::Start(quint16 port)
         FError = FListener->errorString();
         return false;
     }
+    FPoller->SetBusyPoll(gSettings.Http.BusyPollUs);
     FSweepTimer.start();
     return true;
 }

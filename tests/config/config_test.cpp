@@ -138,8 +138,10 @@ TEST_F(Config, ValuesAreApplied)
 TEST_F(Config, HttpBoundsAreReadAndBadOnesKeepTheirDefaults)
 {
     Apply(R"({"port": 8092, "max_connections": 50, "header_timeout": "7", "keepalive_timeout": 60,
-              "max_unsent_kb": 128, "max_post_kb": 16, "max_inflight_mb": 32, "listen_backlog": 2048})");
+              "max_unsent_kb": 128, "max_post_kb": 16, "max_inflight_mb": 32, "listen_backlog": 2048,
+              "busy_poll_us": 0})");
     EXPECT_EQ(gSettings.Http.MaxConnections, 50);
+    EXPECT_EQ(gSettings.Http.BusyPollUs, 0);
     EXPECT_EQ(gSettings.Http.ListenBacklog, 2048);
     EXPECT_EQ(gSettings.Http.HeaderTimeoutSec, 7);
     EXPECT_EQ(gSettings.Http.KeepAliveTimeoutSec, 60);
@@ -150,7 +152,8 @@ TEST_F(Config, HttpBoundsAreReadAndBadOnesKeepTheirDefaults)
     // Out of range or of the wrong kind: reported, the default stays (also over a former value).
     const TConfigResult r = Apply(R"({"port": 8092, "max_connections": 0, "header_timeout": "soon",
                                       "keepalive_timeout": -1, "max_unsent_kb": 1, "max_post_kb": 4194304,
-                                      "max_inflight_mb": [1], "listen_backlog": 0})");
+                                      "max_inflight_mb": [1], "listen_backlog": 0,
+                                      "busy_poll_us": 10001})");
     const TVNHttpLimits defaults;
     EXPECT_EQ(gSettings.Http.MaxConnections, defaults.MaxConnections);
     EXPECT_EQ(gSettings.Http.HeaderTimeoutSec, defaults.HeaderTimeoutSec);
@@ -159,8 +162,9 @@ TEST_F(Config, HttpBoundsAreReadAndBadOnesKeepTheirDefaults)
     EXPECT_EQ(gSettings.Http.MaxPostKb, defaults.MaxPostKb);
     EXPECT_EQ(gSettings.Http.MaxInflightMb, defaults.MaxInflightMb);
     EXPECT_EQ(gSettings.Http.ListenBacklog, defaults.ListenBacklog);
+    EXPECT_EQ(gSettings.Http.BusyPollUs, defaults.BusyPollUs);
     for (const char* key : {"max_connections", "header_timeout", "keepalive_timeout", "max_unsent_kb",
-                            "max_post_kb", "max_inflight_mb", "listen_backlog"})
+                            "max_post_kb", "max_inflight_mb", "listen_backlog", "busy_poll_us"})
         EXPECT_TRUE(r.problems.join(QLatin1Char('\n')).contains(QLatin1String(key))) << key;
 }
 
