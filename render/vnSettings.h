@@ -18,7 +18,7 @@ struct TVNHttpLimits
     int MaxPostKb = 1024;          // "max_post_kb": bodies of interactions, path messages and direct calls
     int MaxInflightMb = 256;       // "max_inflight_mb": accepted bodies held across all connections
     int ListenBacklog = 1024;      // "listen_backlog": connections the kernel queues until they are accepted
-    int BusyPollUs = 200;          // "busy_poll_us": µs the loop keeps looking for requests before it sleeps; 0: never
+    int BusyPollUs = 1000;         // "busy_poll_us": µs the loop keeps looking for the next request before it sleeps; 0: never
 };
 
 struct TVNSettings

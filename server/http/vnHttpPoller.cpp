@@ -16,9 +16,6 @@ namespace {
 constexpr int kBatch = 256;
 // Held answers go out at the latest this long after the batch began.
 constexpr qint64 kHoldNs = 1000 * 1000;
-// Spins that catch nothing: after the first two in a row, the next spin waits for 2, 4, ... and
-// at most this many batches.
-constexpr int kMaxSkip = 64;
 
 std::uint64_t token(int fd, unsigned generation)
 {
@@ -34,9 +31,10 @@ TVNPoller::TVNPoller(QObject* parent)
     if (FEpoll < 0)
         return;
     FNotifier = new QSocketNotifier(FEpoll, QSocketNotifier::Read, this);
+    // The loop was asleep and woke for the epoll set (or found it ready during a spin).
     connect(FNotifier, &QSocketNotifier::activated, this, [this] {
-        if (Dispatch() > 0)
-            SpinAfterBatch();
+        if (Dispatch() > 0 && !FSpin->isActive() && FPolicy.StartSpin(FClock.nsecsElapsed()))
+            FSpin->start();
     });
     FSpin = new QTimer(this);
     FSpin->setInterval(0);
@@ -89,6 +87,7 @@ int TVNPoller::Dispatch()
     const int n = ::epoll_wait(FEpoll, events, kBatch, 0);
     if (n <= 0)
         return 0;
+    const qint64 start = FClock.nsecsElapsed();
     QElapsedTimer clock;
     clock.start();
     ++FDepth;
@@ -113,16 +112,15 @@ int TVNPoller::Dispatch()
     }
     --FDepth;
     EndBatch();
+    FPolicy.Batch(start, FClock.nsecsElapsed());
     return n;
 }
 
 void TVNPoller::SetBusyPoll(int microseconds)
 {
-    FSpinNs = qint64(qMax(0, microseconds)) * 1000;
-    if (FSpinNs == 0 && FSpin)
+    FPolicy.SetWindow(qint64(qMax(0, microseconds)) * 1000);
+    if (FPolicy.Window() == 0 && FSpin)
         FSpin->stop();
-    FMisses = 0;
-    FSkip = 0;
 }
 
 bool TVNPoller::Spinning() const
@@ -130,49 +128,11 @@ bool TVNPoller::Spinning() const
     return FSpin && FSpin->isActive();
 }
 
-// The notifier delivered a batch: spin for the next one, unless recent spins have been in vain.
-// The loop watches the epoll set during a spin as well, so the notifier may be the one that finds
-// the batch a spin was waiting for.
-void TVNPoller::SpinAfterBatch()
-{
-    if (FSpinNs == 0)
-        return;
-    if (FSpin->isActive()) {
-        SpinCaught();
-        return;
-    }
-    if (FSkip > 0) {
-        --FSkip;
-        return;
-    }
-    FSpinCaught = false;
-    FSpinUntil = FClock.nsecsElapsed() + FSpinNs;
-    FSpin->start();
-}
-
-// A spin found a batch: it goes on for another window from now.
-void TVNPoller::SpinCaught()
-{
-    FSpinCaught = true;
-    FSpinUntil = FClock.nsecsElapsed() + FSpinNs;
-}
-
-// One turn of the spinning loop: deliver what is ready and look again, or stop once the window
-// has passed with nothing.
+// One turn of the spinning loop: deliver what is ready, or ask the policy whether to look again.
 void TVNPoller::SpinTurn()
 {
-    if (Dispatch() > 0) {
-        SpinCaught();
-        return;
-    }
-    if (FClock.nsecsElapsed() < FSpinUntil)
-        return;
-    FSpin->stop();
-    if (FSpinCaught) {
-        FMisses = 0;
-    } else if (++FMisses >= 2) {
-        FSkip = qMin(1 << qMin(FMisses - 1, 6), kMaxSkip);
-    }
+    if (Dispatch() == 0 && !FPolicy.GoOn(FClock.nsecsElapsed()))
+        FSpin->stop();
 }
 
 void TVNPoller::FlushAtBatchEnd(int fd)

@@ -3,11 +3,13 @@
 // clients are connected: an idle connection costs nothing per loop turn, and a ready one is
 // found without a walk over all of them.
 //
-// After a batch the poller may keep looking for a short while before the loop is let sleep
-// (SetBusyPoll): a client that answers quickly then finds the server awake, and its next
-// request does not wait for the processor to be woken. Spins that catch nothing make the
-// next ones rarer, so a server whose clients are far away does not burn its core for them.
+// After a batch the poller may keep the loop turning for a short while, looking again each turn,
+// before the loop is let sleep (SetBusyPoll; when and how long: vnHttpSpinPolicy.h). A client
+// that answers quickly then finds the server awake, and its next request does not wait for the
+// processor to be woken.
 #pragma once
+
+#include "vnHttpSpinPolicy.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -64,8 +66,6 @@ private:
     // Delivers what is ready; the number of events delivered.
     int Dispatch();
     void EndBatch();
-    void SpinAfterBatch();
-    void SpinCaught();
     void SpinTurn();
 
     struct TSlot
@@ -81,12 +81,8 @@ private:
     std::vector<std::uint64_t> FHeld;  // tokens of the clients that wait for the batch's end
 
     // Busy polling: a zero-interval timer keeps the loop turning (timers, posted events and the
-    // listener still get theirs) until FSpinUntil passes with nothing ready.
+    // listener still get theirs) while the policy says so.
     QTimer* FSpin = nullptr;
     QElapsedTimer FClock;
-    qint64 FSpinNs = 0;
-    qint64 FSpinUntil = 0;
-    bool FSpinCaught = false;  // the current spin has delivered a batch
-    int FMisses = 0;           // spins in a row that caught nothing
-    int FSkip = 0;             // batches left before the next spin, after misses
+    TVNSpinPolicy FPolicy;
 };

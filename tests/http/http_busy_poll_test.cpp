@@ -1,5 +1,5 @@
-// After a batch the poller keeps the loop turning for a while, so that a client's next request
-// is taken without the loop having gone to sleep; spins that catch nothing become rarer.
+// After a batch the poller may keep the loop turning for a while, so that a client's next request
+// is taken without the loop having gone to sleep (the rules: http_spin_policy_test.cpp).
 #include "vnHttpPoller.h"
 
 #include <QCoreApplication>
@@ -40,26 +40,28 @@ struct TWatched final : TVNPollClient
         bool read = false;
         while (::recv(Server, buffer, sizeof buffer, MSG_DONTWAIT) > 0)
             read = true;
-        if (read)
-            Caught.push_back(Poller.Spinning());
+        if (!read)
+            return;
+        Caught.push_back(Poller.Spinning());
+        // A handler's work: what pays for the spinning (a loaded machine's pauses count as
+        // spinning in vain, so it is ample).
+        QElapsedTimer work;
+        work.start();
+        while (work.nsecsElapsed() < 2 * 1000 * 1000) {
+        }
+        if (Next > 0) {
+            --Next;
+            EXPECT_EQ(::send(Peer, "x", 1, 0), 1);
+        }
     }
-    // Sends one request and runs the loop until it was delivered; whether a spin caught it.
-    bool Request()
-    {
-        const size_t before = Caught.size();
-        EXPECT_EQ(::send(Peer, "x", 1, 0), 1);
-        QElapsedTimer clock;
-        clock.start();
-        while (Caught.size() == before && clock.elapsed() < 5000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        EXPECT_GT(Caught.size(), before) << "the request was delivered";
-        return Caught.size() > before && Caught.back();
-    }
+    // Sends the first request.
+    bool Request() { return ::send(Peer, "x", 1, 0) == 1; }
 
     TVNPoller& Poller;
     int Server = -1;
     int Peer = -1;
     std::vector<bool> Caught;
+    int Next = 0;  // requests the client still sends, each as soon as the last one was delivered
 };
 
 bool runUntil(const std::function<bool()>& done)
@@ -73,48 +75,28 @@ bool runUntil(const std::function<bool()>& done)
 
 } // namespace
 
-TEST(HttpBusyPoll, ARequestSoonAfterABatchIsCaughtBySpinningAndNoneIsWithoutIt)
+// A client that sends its next request as soon as it has the answer to the last one (here: from
+// the handler, so that each request is there before the loop looks again).
+TEST(HttpBusyPoll, AClientThatComesBackAtOnceIsServedBySpinningNotByWakingTheLoop)
 {
-    TVNPoller poller;
-    ASSERT_TRUE(poller.IsValid());
-    TWatched watched(poller);
-
-    poller.SetBusyPoll(0);
-    EXPECT_FALSE(watched.Request());
-    EXPECT_FALSE(poller.Spinning()) << "without busy polling the loop sleeps after a batch";
-
-    poller.SetBusyPoll(10 * 1000 * 1000);  // a window no test step outlasts
-    EXPECT_FALSE(watched.Request()) << "the first request wakes the loop";
-    EXPECT_TRUE(poller.Spinning());
-    EXPECT_TRUE(watched.Request()) << "the next one finds it still looking";
-    EXPECT_TRUE(watched.Request());
-
-    poller.SetBusyPoll(0);
-    EXPECT_FALSE(poller.Spinning()) << "turning it off stops a spin under way";
-    EXPECT_FALSE(watched.Request());
-}
-
-TEST(HttpBusyPoll, SpinsThatCatchNothingBecomeRarerUntilOneCatchesARequest)
-{
-    TVNPoller poller;
-    ASSERT_TRUE(poller.IsValid());
-    TWatched watched(poller);
-    poller.SetBusyPoll(300 * 1000);
-    const auto spunAfter = [&] {
-        EXPECT_FALSE(watched.Request());
-        return poller.Spinning();
-    };
-    const auto waitOut = [&] { EXPECT_TRUE(runUntil([&] { return !poller.Spinning(); })); };
-
-    ASSERT_TRUE(spunAfter());
-    waitOut();  // one spin in vain: the next batch still spins
-    ASSERT_TRUE(spunAfter());
-    waitOut();  // two in a row: the next two batches do not
-    EXPECT_FALSE(spunAfter());
-    EXPECT_FALSE(spunAfter());
-    ASSERT_TRUE(spunAfter());
-    EXPECT_TRUE(watched.Request()) << "this spin catches a request";
-    waitOut();
-    EXPECT_TRUE(spunAfter()) << "which clears the misses: the next batch spins at once";
-    waitOut();
+    for (const int window : {0, 1000 * 1000}) {
+        TVNPoller poller;
+        ASSERT_TRUE(poller.IsValid());
+        poller.SetBusyPoll(window);
+        TWatched watched(poller);
+        watched.Next = 20;
+        ASSERT_TRUE(watched.Request());
+        ASSERT_TRUE(runUntil([&] { return watched.Caught.size() == 21; }));
+        int caught = 0;
+        for (const bool c : watched.Caught)
+            caught += c ? 1 : 0;
+        if (window == 0) {
+            EXPECT_EQ(caught, 0) << "without busy polling each request wakes the loop";
+        } else {
+            EXPECT_FALSE(watched.Caught[0]) << "the first request woke the loop";
+            EXPECT_FALSE(watched.Caught[1]) << "one batch tells nothing about the next";
+            EXPECT_EQ(caught, 19) << "after two quick ones the loop stays awake for the rest";
+        }
+        EXPECT_TRUE(runUntil([&] { return !poller.Spinning(); })) << "and sleeps once they stop";
+    }
 }
