@@ -42,6 +42,22 @@ void raiseDescriptorLimit()
     }
 }
 
+// The last descriptors below the process's limit are kept for the server's own use: files it
+// serves or uploads, databases, modules it loads, and the threads Qt starts (a thread's event
+// dispatcher that gets no descriptor ends the process). Clients get none of them.
+constexpr rlim_t kReservedDescriptors = 64;
+
+// Whether an accepted descriptor eats into that reserve. Descriptors are handed out lowest
+// first, so a number this high means the rest are nearly all taken. The limit is read each time:
+// it may be changed from outside the process.
+bool inReserve(int fd)
+{
+    struct rlimit limit;
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return false;
+    return rlim_t(fd) + kReservedDescriptors >= limit.rlim_cur;
+}
+
 QString withTrailingSlash(QString path)
 {
     if (!path.isEmpty() && !path.endsWith(QLatin1Char('/')))
@@ -172,6 +188,11 @@ QByteArray TVNHttpServer::CanonicalDocRootNative() const
 
 void TVNHttpServer::Accepted(int socketDescriptor)
 {
+    if (inReserve(socketDescriptor)) {
+        vnDebugMsg(QStringLiteral(" -> HTTP connection closed: the descriptors left are the server's own"));
+        ::close(socketDescriptor);
+        return;
+    }
     if (FConnections.size() >= gSettings.Http.MaxConnections) {
         Refuse(socketDescriptor);
         return;

@@ -368,6 +368,6 @@ TEST_F(HostileHttp, AcceptingResumesAfterDescriptorsRanOut)
     ASSERT_EQ(::prlimit(pid, RLIMIT_NOFILE, &original, nullptr), 0);
     QThread::msleep(500);
     const THttpReply after = FServer->Get("/readme.txt");
-    EXPECT_EQ(after.Status, 200);
+    EXPECT_EQ(after.Status, 200) << FServer->Log().toStdString();
     EXPECT_EQ(after.Body, "read me");
 }
