@@ -53,7 +53,9 @@ const TParsedHint& parsedHint(const QString& hint)
         return *it;
     if (hints.size() >= kParsedHintsMax)
         hints.clear();
-    return *hints.insert(hint, TParsedHint{hintObject(hint), false});
+    // The key is a copy of its own: a hint the application set from a literal points into its
+    // module, which may be unloaded while the entry is kept.
+    return *hints.insert(QString(hint.constData(), hint.size()), TParsedHint{hintObject(hint), false});
 }
 
 void rememberStored(const QString& text, TJson&& doc)

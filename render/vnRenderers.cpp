@@ -115,8 +115,10 @@ int rendererIndex(const TComponent* component)
     if (it != info.Variants.constEnd())
         return it.value();
     const int index = indexOf(variantName(info.ClassName.constData(), keyword));
+    // The key is a copy of its own: the text may be a literal of the application's module
+    // (QStringLiteral points into it), which is gone once the module is unloaded.
     if (info.Variants.size() < kMaxVariantsPerClass)
-        info.Variants.insert(keyword, index);
+        info.Variants.insert(QString(keyword.constData(), keyword.size()), index);
     return index;
 }
 
