@@ -195,10 +195,8 @@ row "events/s with them open (50 connections)" "$measured (at least $(fmt "$held
     "$(judge "$idle_errors" "$with_rate >= 0.9 * $without_rate && $held_least == $opened_least")"
 
 # The static file from the Vorna server and from nginx (1 worker, open file cache, no access
-# log), each pinned to core 0, one after the other.
-load 50 "$static_path" 1 static "$static_bytes"
-load 50 "$static_path" "$seconds" static "$static_bytes"
-static_vorna=$rate static_vorna_cpu=$per_cpu static_busy=$busy static_errors=$(had_errors)
+# log), each pinned to core 0. Like the ratios above, taken in turns: four times a quarter of the
+# figure's time from each (both run all along; the one not loaded waits idle).
 mkdir -p "$work/nginx"
 nginx_port="$("$tool" free-port)"
 nginx_user=""
@@ -236,30 +234,43 @@ CONF
 taskset -c 0 nginx -p "$work/nginx" -e "$work/nginx/error.log" -c "$work/nginx/nginx.conf" 2>>"$work/nginx/error.log" &
 nginx_pid=$!
 wait_listening "$nginx_port" "$nginx_pid" "nginx"
-busy_pid=""   # its one worker
+nginx_worker=""   # its one worker
 for _ in $(seq 1 50); do
-  busy_pid="$(cut -d' ' -f1 "/proc/$nginx_pid/task/$nginx_pid/children")"
-  [ -z "$busy_pid" ] || break
-  sleep 0.1
+  nginx_worker="$(cut -d' ' -f1 "/proc/$nginx_pid/task/$nginx_pid/children")"
+  [ -n "$nginx_worker" ] || { sleep 0.1; continue; }
+  break
 done
-[ -n "$busy_pid" ] || { echo "click: nginx started no worker"; exit 1; }
-url="http://127.0.0.1:$nginx_port"
-load 50 "$static_path" 1 static "$static_bytes"
-load 50 "$static_path" "$seconds" static "$static_bytes"
-static_nginx=$rate nginx_errors=$(had_errors) nginx_busy=$busy
+[ -n "$nginx_worker" ] || { echo "click: nginx started no worker"; exit 1; }
+url="http://127.0.0.1:$port" busy_pid=$server_pid; load 50 "$static_path" 1 static "$static_bytes"
+url="http://127.0.0.1:$nginx_port" busy_pid=$nginx_worker; load 50 "$static_path" 1 static "$static_bytes"
+vorna_req=0 vorna_s=0 vorna_ticks=0 nginx_req=0 nginx_s=0 nginx_ticks=0 static_errors=0 static_busy="" nginx_busy=""
+for _ in 1 2 3 4; do
+  for side in vorna nginx; do
+    if [ "$side" = vorna ]; then url="http://127.0.0.1:$port" busy_pid=$server_pid;
+    else url="http://127.0.0.1:$nginx_port" busy_pid=$nginx_worker; fi
+    t0="$(cpu_ticks "$busy_pid")"
+    load 50 "$static_path" "$turn" static "$static_bytes"
+    t1="$(cpu_ticks "$busy_pid")"
+    [ "$(had_errors)" -eq 0 ] || static_errors=1
+    if [ "$side" = vorna ]; then vorna_req=$((vorna_req + requests)) vorna_ticks=$((vorna_ticks + t1 - t0)) static_busy=$busy vorna_s=$(awk -v a="$vorna_s" -v b="$elapsed" 'BEGIN { print a + b }');
+    else nginx_req=$((nginx_req + requests)) nginx_ticks=$((nginx_ticks + t1 - t0)) nginx_busy=$busy nginx_s=$(awk -v a="$nginx_s" -v b="$elapsed" 'BEGIN { print a + b }'); fi
+  done
+done
 # The floor of one connection's round trip on this machine: nginx answering the same small file.
 # No server can answer one connection's requests with a lower p99 here than this.
+url="http://127.0.0.1:$nginx_port" busy_pid=$nginx_worker
 load 1 "$static_path" "$seconds" static "$static_bytes"
 floor="p50 $(fmt "$p50") us, p99 $(fmt "$p99") us, $(fmt "$rate")/s" floor_errors=$(had_errors)
-bad=0 errors=0
-[ "$nginx_errors" -eq 0 ] || bad=1
-[ "$static_errors" -eq 0 ] || bad=1
 stop "$nginx_pid"; nginx_pid=""
 url="http://127.0.0.1:$port" busy_pid=$server_pid
-measured="$(fmt "$static_vorna") = $(ratio "$static_vorna" "$static_nginx") x nginx's $(fmt "$static_nginx")"
+static_vorna="$(awk -v r="$vorna_req" -v s="$vorna_s" 'BEGIN { printf "%.0f", (s > 0 ? r / s : 0) }')"
+static_nginx="$(awk -v r="$nginx_req" -v s="$nginx_s" 'BEGIN { printf "%.0f", (s > 0 ? r / s : 0) }')"
+vorna_cpu="$(awk -v r="$vorna_req" -v t="$vorna_ticks" -v hz="$hz" 'BEGIN { printf "%.0f", (t > 0 ? r * hz / t : 0) }')"
+nginx_cpu="$(awk -v r="$nginx_req" -v t="$nginx_ticks" -v hz="$hz" 'BEGIN { printf "%.0f", (t > 0 ? r * hz / t : 0) }')"
+measured="$(fmt "$static_vorna") = $(ratio "$static_vorna" "$static_nginx") x nginx's $(fmt "$static_nginx") (in turns of $turn s)"
 row "static file $static_path ($(fmt "$static_bytes") bytes), 50 connections" \
-    "$measured, per CPU s $(ratio "$static_vorna_cpu" "$per_cpu") x" "$static_busy; nginx ${nginx_busy#server }" \
-    ">= 0.9 x nginx" "$(judge "$(had_errors)" "$static_vorna >= 0.9 * $static_nginx")"
+    "$measured, per CPU s $(ratio "$vorna_cpu" "$nginx_cpu") x" "last turns: $static_busy; nginx ${nginx_busy#server }" \
+    ">= 0.9 x nginx" "$(judge "$static_errors" "$static_vorna >= 0.9 * $static_nginx")"
 row "reference: nginx, the same file, 1 connection (the round-trip floor)" "$floor" "-" "-" \
     "$(judge "$floor_errors" -)"
 
