@@ -1,6 +1,7 @@
 // Answers written while the poller delivers a batch of events wait for the batch's end, so a
 // client waiting on many connections is woken once. A handler that runs long lets them go early,
 // and closing a socket still sends what it held.
+#include "http_loop.h"
 #include "vnHttpPoller.h"
 #include "vnHttpSocket.h"
 
@@ -75,14 +76,6 @@ struct TPair
     std::string Received;
 };
 
-bool runUntil(const std::function<bool()>& done)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
 
 } // namespace
 
@@ -116,7 +109,7 @@ TEST(HttpBatch, AnswersLeaveAtTheBatchsEndOrEarlierWhenAHandlerRunsLong)
     for (auto& pair : pairs)
         ASSERT_EQ(::send(pair->Peer, "x", 1, 0), 1);
 
-    ASSERT_TRUE(runUntil([&] { return pairs[2]->Arrived() == "three"; }));
+    ASSERT_TRUE(runLoopUntil([&] { return pairs[2]->Arrived() == "three"; }));
     EXPECT_TRUE(heldWhileTheBatchRan);
     EXPECT_TRUE(sentOnceAHandlerRanLong);
     EXPECT_EQ(pairs[0]->Arrived(), "one");
@@ -144,7 +137,7 @@ TEST(HttpBatch, ClosingASocketSendsWhatItHeld)
         handled = true;
     };
     ASSERT_EQ(::send(pair.Peer, "x", 1, 0), 1);
-    ASSERT_TRUE(runUntil([&] { return handled; }));
+    ASSERT_TRUE(runLoopUntil([&] { return handled; }));
     EXPECT_EQ(pair.Arrived(), "last words");
     char byte;
     EXPECT_EQ(::recv(pair.Peer, &byte, 1, MSG_DONTWAIT), 0) << "then the end of the connection";

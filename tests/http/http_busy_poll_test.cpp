@@ -1,5 +1,6 @@
 // After a batch the poller may keep the loop turning for a while, so that a client's next request
 // is taken without the loop having gone to sleep (the rules: http_spin_policy_test.cpp).
+#include "http_loop.h"
 #include "vnHttpPoller.h"
 
 #include <QCoreApplication>
@@ -64,14 +65,6 @@ struct TWatched final : TVNPollClient
     int Next = 0;  // requests the client still sends, each as soon as the last one was delivered
 };
 
-bool runUntil(const std::function<bool()>& done)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return done();
-}
 
 } // namespace
 
@@ -86,7 +79,7 @@ TEST(HttpBusyPoll, AClientThatComesBackAtOnceIsServedBySpinningNotByWakingTheLoo
         TWatched watched(poller);
         watched.Next = 20;
         ASSERT_TRUE(watched.Request());
-        ASSERT_TRUE(runUntil([&] { return watched.Caught.size() == 21; }));
+        ASSERT_TRUE(runLoopUntil([&] { return watched.Caught.size() == 21; }));
         int caught = 0;
         for (const bool c : watched.Caught)
             caught += c ? 1 : 0;
@@ -97,6 +90,6 @@ TEST(HttpBusyPoll, AClientThatComesBackAtOnceIsServedBySpinningNotByWakingTheLoo
             EXPECT_FALSE(watched.Caught[1]) << "one batch tells nothing about the next";
             EXPECT_EQ(caught, 19) << "after two quick ones the loop stays awake for the rest";
         }
-        EXPECT_TRUE(runUntil([&] { return !poller.Spinning(); })) << "and sleeps once they stop";
+        EXPECT_TRUE(runLoopUntil([&] { return !poller.Spinning(); })) << "and sleeps once they stop";
     }
 }
