@@ -91,7 +91,10 @@ int TVNPoller::Dispatch()
     QElapsedTimer clock;
     clock.start();
     ++FDepth;
+    int inputs = 0;
     for (int i = 0; i < n; ++i) {
+        if (events[i].events & ~unsigned(EPOLLOUT))
+            ++inputs;
         const std::uint64_t t = events[i].data.u64;
         const size_t fd = size_t(std::uint32_t(t));
         const unsigned generation = unsigned(t >> 32);
@@ -112,8 +115,8 @@ int TVNPoller::Dispatch()
     }
     --FDepth;
     EndBatch();
-    FPolicy.Batch(start, FClock.nsecsElapsed());
-    return n;
+    FPolicy.Batch(start, FClock.nsecsElapsed(), inputs > 0);
+    return inputs;
 }
 
 void TVNPoller::SetBusyPoll(int microseconds)
@@ -128,7 +131,8 @@ bool TVNPoller::Spinning() const
     return FSpin && FSpin->isActive();
 }
 
-// One turn of the spinning loop: deliver what is ready, or ask the policy whether to look again.
+// One turn of the spinning loop: deliver what is ready, or ask the policy whether to look again
+// (room to write, which the peer's acknowledgements bring, is no request: the spin looks on).
 void TVNPoller::SpinTurn()
 {
     if (Dispatch() == 0 && !FPolicy.GoOn(FClock.nsecsElapsed()))

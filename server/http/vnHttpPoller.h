@@ -63,7 +63,8 @@ public:
     bool Spinning() const;
 
 private:
-    // Delivers what is ready; the number of events delivered.
+    // Delivers what is ready; the number of events delivered that were more than room to write
+    // (input, the peer's end, an error).
     int Dispatch();
     void EndBatch();
     void SpinTurn();

@@ -9,24 +9,32 @@ void TVNSpinPolicy::SetWindow(qint64 ANs)
         FSpinMark = kNever;
 }
 
-void TVNSpinPolicy::Batch(qint64 AStart, qint64 AEnd)
+void TVNSpinPolicy::Batch(qint64 AStart, qint64 AEnd, bool AInput)
 {
     Decay(AStart);
+    FWork += AEnd - AStart;
     if (Spinning()) {
         CountIdle(AStart);
         FSpinMark = AEnd;
+        FCaught = FCaught || AInput;
     }
+    if (!AInput)
+        return;
     FLastGap = FLastEnd == kNever ? -1 : AStart - FLastEnd;
     FLastEnd = AEnd;
-    FWork += AEnd - AStart;
 }
 
 bool TVNSpinPolicy::StartSpin(qint64 ANow)
 {
     Decay(ANow);
-    if (FWindow == 0 || Spinning() || FLastGap < 0 || FLastGap > FWindow || !WithinBudget())
+    if (FWindow == 0 || Spinning() || FLastGap < 0 || FLastGap > FWindow / 4 || !WithinBudget())
         return false;
+    if (FSkip > 0) {
+        --FSkip;
+        return false;
+    }
     FSpinMark = ANow;
+    FCaught = false;
     return true;
 }
 
@@ -38,8 +46,19 @@ bool TVNSpinPolicy::GoOn(qint64 ANow)
     CountIdle(ANow);
     if (ANow - FLastEnd <= FWindow && WithinBudget())
         return true;
-    FSpinMark = kNever;
+    EndSpin();
     return false;
+}
+
+void TVNSpinPolicy::EndSpin()
+{
+    FSpinMark = kNever;
+    if (FCaught) {
+        FMisses = 0;
+        return;
+    }
+    FMisses = std::min(FMisses + 1, 6);
+    FSkip = std::min((1 << FMisses) - 1, kMaxSkip);
 }
 
 void TVNSpinPolicy::CountIdle(qint64 ANow)
