@@ -8,8 +8,7 @@
 //   - a spin starts only after a request that came within a quarter of the window of the one
 //     before it: a client that comes back that quickly is one a spin catches, and the rest of
 //     the window rides out its occasional stalls. Clients that come back slowly never start one
-//     (a spin that ends before their request came only delays the processor's sleep, and on a
-//     virtual machine its wake-up came later for it);
+//     (a spin that ends before their request comes only costs the processor's time);
 //   - the time spent spinning in vain stays under kSpinPerWork times the time spent delivering
 //     batches (both decay by half every kPeriodNs), so a server at a light load does not spend
 //     a core looking for work: its spinning is bounded by what it does;
