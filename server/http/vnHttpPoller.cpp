@@ -88,8 +88,6 @@ int TVNPoller::Dispatch()
     if (n <= 0)
         return 0;
     const qint64 start = FClock.nsecsElapsed();
-    QElapsedTimer clock;
-    clock.start();
     ++FDepth;
     int inputs = 0;
     for (int i = 0; i < n; ++i) {
@@ -110,7 +108,7 @@ int TVNPoller::Dispatch()
             EndBatch();
             throw;
         }
-        if (!FHeld.empty() && clock.nsecsElapsed() > kHoldNs)
+        if (!FHeld.empty() && FClock.nsecsElapsed() - start > kHoldNs)
             EndBatch();
     }
     --FDepth;

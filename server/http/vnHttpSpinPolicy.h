@@ -37,8 +37,8 @@ public:
     void Batch(qint64 AStart, qint64 AEnd, bool AInput = true);
     // After a batch the loop was woken for: whether to spin from ANow on.
     bool StartSpin(qint64 ANow);
-    // During a spin that caught nothing for a turn: whether to go on (within the window of the
-    // last batch and the budget); false ends the spin.
+    // During a spin that caught nothing for a turn: whether to go on (within the window after
+    // the last request, and within the budget); false ends the spin.
     bool GoOn(qint64 ANow);
     // Whether a spin is under way.
     bool Spinning() const { return FSpinMark != kNever; }
