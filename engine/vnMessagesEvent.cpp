@@ -234,6 +234,7 @@ void vnMsgEvent(TVNMessage& M)
         return;
     }
     vnPrefetchForCollection(F);
+    vnPrefetchActionSnapshot(F);
     vnDebugMsg(QStringLiteral(" -> Get Form"));
     if (TVNLiveInstance(F).IsBusy()) {
         vnDebugMsg(QStringLiteral(" -> oForm is busy "));

@@ -29,6 +29,9 @@ QByteArray vnBuildPageUtf8(TCustomForm* AForm, int AShuntFlag);
 // form again (an event's handler has not run yet, and nothing but an event ran since). They are
 // taken: until an answer leaves new ones, the next "before" collects the form.
 TVNActionMarks vnActionSnapshot(TCustomForm* AForm);
+// Starts fetching the marks vnActionSnapshot would take (see vnPrefetchForCollection); it
+// changes nothing.
+void vnPrefetchActionSnapshot(const TCustomForm* AForm);
 // The known statements of the form are no longer to be trusted: code other than an event's
 // handler may run on it (any other message kind, a failed message).
 void vnForgetActionSnapshot(const TCustomForm* AForm);

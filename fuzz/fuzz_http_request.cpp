@@ -2,8 +2,10 @@
 // request_parser with the connection's options and limits, bytes arriving in pieces, a body
 // skipped by its declared length and the bytes after it parsed as the next request (keep-alive,
 // pipelining). Each request's facts are then read the way the connection reads them: the target
-// split at "?", the path resolved against the document root and a Range header parsed.
+// split at "?", the path resolved against the document root and a Range header parsed. The
+// read-ahead scan for an instance id reads the first bytes as they came.
 #include "server/http/vnHttpDocPath.h"
+#include "engine/vnPrefetch.h"
 
 #include <boost/asio/buffer.hpp>
 #include <boost/beast/http/empty_body.hpp>
@@ -73,6 +75,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
     // The first byte decides how the bytes arrive: all at once or in small pieces.
     const size_t step = data[0] % 4 == 0 ? size : size_t(data[0] % 23) + 1;
     const std::string in(reinterpret_cast<const char*>(data) + 1, size - 1);
+    // What a connection shows the read-ahead hook: the first bytes, as they came.
+    const std::int64_t ahead = vnRequestedInstance(std::string_view(in).substr(0, 4096));
+    if (ahead < -1)
+        std::abort();
     size_t pos = 0;       // where parsing stands
     size_t arrived = 0;   // bytes the socket has delivered so far
 

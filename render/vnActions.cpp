@@ -106,6 +106,22 @@ bool reusable(TComponent* AComponent, const TVNVclDLL* ADll, const TVNActionList
     return true;
 }
 
+// Starts fetching the whole of each component stamped since the earlier collection: its renderer
+// reads much more of it than the stamp, and with thousands of live forms the rest is not cached.
+void prefetchChanged(const TCustomForm* AForm, quint64 ACollectedAt)
+{
+    constexpr int kSpan = 1024;  // a standard control; prefetching past an object never faults
+    for (const TComponent* component : AForm->Components()) {
+        if (!component || component->StateStamp() <= ACollectedAt)
+            continue;
+        const char* at = reinterpret_cast<const char*>(component);
+        for (int k = 0; k < kSpan; k += 64)
+            __builtin_prefetch(at + k);
+        __builtin_prefetch(component->Name().constData());
+        component->PrefetchPrivate();
+    }
+}
+
 // Appends the form's statements; false (and nothing added) when the form asked to skip this
 // collection. AEarlier, for the form whose parts are recorded, lets unchanged components keep
 // their marks; sub-forms are collected whole.
@@ -137,6 +153,8 @@ bool collectInto(TCustomForm* form, TVNActionList& list, const TVNActionMarks* A
     list.Marks.resize(list.Lines.Size(), 0);
 
     std::vector<TVNCollectedPart>* parts = ARecordParts ? &list.Parts.Parts : nullptr;
+    if (AEarlier)
+        prefetchChanged(form, AEarlier->Parts.CollectedAt);
     // By index: a module may change the ownership list while it runs.
     for (int i = 0; i < form->ComponentCount(); ++i) {
         TComponent* component = form->Components(i);
@@ -342,6 +360,20 @@ void vnPrefetchForCollection(const TCustomForm* AForm)
 {
     if (!AForm)
         return;
+    // The form with the members an application class adds after it (prefetching past an object
+    // never faults), its name and hint text, which every event reads, and the control the last
+    // event went to.
+    constexpr size_t kFormSpan = sizeof(TCustomForm) + 512;
+    constexpr qsizetype kHintChars = 1024;
+    const char* at = reinterpret_cast<const char*>(AForm);
+    for (size_t k = 0; k < kFormSpan; k += 64)
+        __builtin_prefetch(at + k);
+    __builtin_prefetch(AForm->Name().constData());
+    const QString& hint = AForm->Hint();
+    for (qsizetype k = 0; k < std::min(hint.size(), kHintChars); k += 32)
+        __builtin_prefetch(hint.constData() + k);
+    AForm->PrefetchPrivate();
+    AForm->PrefetchLastFound();
     for (const TComponent* component : AForm->Components())
         if (component)
             component->PrefetchStamp();

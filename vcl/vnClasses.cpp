@@ -55,6 +55,26 @@ TComponent* TComponent::FindComponent(const QString& AName) const
   return nullptr;
 }
 
+void TComponent::PrefetchPrivate() const
+{
+  const char* at = reinterpret_cast<const char*>(d_ptr.data());
+  __builtin_prefetch(at);
+  __builtin_prefetch(at + 63);
+}
+
+void TComponent::PrefetchLastFound() const
+{
+  constexpr int kSpan = 1024;  // a standard control; prefetching past an object never faults
+  if (FLastFound < 0 || FLastFound >= FComponents.size())
+    return;
+  const TComponent* found = FComponents[FLastFound];
+  __builtin_prefetch(found->FName.constData());
+  found->PrefetchPrivate();
+  const char* at = reinterpret_cast<const char*>(found);
+  for (int k = 0; k < kSpan; k += 64)
+    __builtin_prefetch(at + k);
+}
+
 void TComponent::InsertComponent(TComponent* AComponent)
 {
   if (!AComponent || AComponent == this || AComponent->FOwner == this)

@@ -74,6 +74,12 @@ public:
   // The first owned component whose Name equals AName without regard to letter case; nullptr
   // for an empty name or no match. Only direct ownership is searched.
   TComponent* FindComponent(const QString& AName) const;
+  // Starts fetching what FindComponent looks at first, the component it found last (its name and
+  // the whole of it): the next event most likely names the same control again. Only a hint.
+  void PrefetchLastFound() const;
+  // Starts fetching the QObject's private part, which metaObject() and so every qobject_cast
+  // read. Only a hint.
+  void PrefetchPrivate() const;
 
   // Ownership changes: InsertComponent takes AComponent from its present owner.
   void InsertComponent(TComponent* AComponent);

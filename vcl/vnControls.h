@@ -96,7 +96,7 @@ public:
   void SetEnabled(bool v) { FEnabled = v; Changed(); }
 
   // Hint carries a JSON object text by convention (the hint document).
-  QString Hint() const { return FHint; }
+  const QString& Hint() const { return FHint; }
   void SetHint(const QString& v) { FHint = v; Changed(); }
   bool ShowHint() const { return FShowHint; }
   void SetShowHint(bool v) { FShowHint = v; Changed(); }

@@ -36,6 +36,8 @@ constexpr qint64 kWholeBodyLimit = 64 * 1024;
 constexpr size_t kIdleBufferCapacity = 16 * 1024;
 // Input is read from the socket in pieces of this size.
 constexpr size_t kReadChunk = 64 * 1024;
+// What the read-ahead hook is shown of a request: its head and the start of a small body.
+constexpr size_t kReadAheadShown = 4096;
 // A body nobody wants is read and dropped up to this size; a larger one closes the connection.
 constexpr qint64 kMaxDiscardBody = 1024 * 1024;
 // A closing connection waits this long for the peer to take the answer and hang up.
@@ -248,6 +250,20 @@ void TVNHttpConnection::OnSocketReadable()
         return;
     }
     Pump();
+}
+
+// Between requests, the next one's bytes are read and shown to the server's read-ahead hook; they
+// wait in the buffer for Pump, as any other input does.
+void TVNHttpConnection::OnSocketAhead()
+{
+    if (!FServer->OnReadAhead || FClosing || FPumping || FPhase != TPhase::Header || FParser || FInPos != FIn.size()
+        || FSocket->BytesToWrite() > 0 || !ReadSocket())
+        return;
+    try {
+        FServer->OnReadAhead(std::string_view(FIn).substr(FInPos, kReadAheadShown));
+    } catch (...) {
+        // only a hint
+    }
 }
 
 // Reads what the socket has, up to the input bound; true when anything came.

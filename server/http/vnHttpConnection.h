@@ -139,6 +139,7 @@ private:
     enum class TAnswerState { None, Streaming, Complete };
 
     void OnSocketReadable() override;
+    void OnSocketAhead() override;
     void OnSocketWritten() override;
     void OnSocketLost() override;
     void Pump();

@@ -102,6 +102,8 @@ int TVNPoller::Dispatch()
         if (!client || FSlots[fd].Generation != generation)
             continue;
         try {
+            if (i + 1 < n)
+                Ahead(events[i + 1]);
             client->OnPollEvents(events[i].events);
         } catch (...) {
             --FDepth;
@@ -115,6 +117,18 @@ int TVNPoller::Dispatch()
     EndBatch();
     FPolicy.Batch(start, FClock.nsecsElapsed(), inputs > 0);
     return inputs;
+}
+
+void TVNPoller::Ahead(const epoll_event& AEvent)
+{
+    // Plain input only: errors and hang-ups take the ordinary way.
+    if ((AEvent.events & EPOLLIN) == 0 || (AEvent.events & (EPOLLERR | EPOLLHUP | EPOLLRDHUP)) != 0)
+        return;
+    const std::uint64_t t = AEvent.data.u64;
+    const size_t fd = size_t(std::uint32_t(t));
+    if (fd >= FSlots.size() || !FSlots[fd].Client || FSlots[fd].Generation != unsigned(t >> 32))
+        return;
+    FSlots[fd].Client->OnPollAhead();
 }
 
 void TVNPoller::SetBusyPoll(int microseconds)

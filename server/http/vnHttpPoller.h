@@ -28,6 +28,11 @@ public:
     virtual void OnPollEvents(unsigned events) = 0;
     // The batch that asked for it (FlushAtBatchEnd) is over: output held back may go now.
     virtual void OnBatchEnd() {}
+    // Input is reported for this client later in the same batch, and the client before it is
+    // about to be handled: a chance to read ahead and start fetching what handling the input
+    // will need, so that the fetch overlaps the other client's handling. OnPollEvents follows
+    // with the same bits unless the client is removed meanwhile.
+    virtual void OnPollAhead() {}
 
 protected:
     ~TVNPollClient() = default;
@@ -68,6 +73,8 @@ private:
     int Dispatch();
     void EndBatch();
     void SpinTurn();
+    // Offers the client of a later event of the batch to read ahead (OnPollAhead).
+    void Ahead(const struct epoll_event& AEvent);
 
     struct TSlot
     {

@@ -12,6 +12,9 @@
 #include <QString>
 #include <QTimer>
 
+#include <functional>
+#include <string_view>
+
 class QTcpServer;
 class TVNHttpConnection;
 class TVNPoller;
@@ -62,6 +65,9 @@ public:
     THttpConnectionHook OnPostedData;
     THttpBodyHook OnBodyCollected;
     THttpConnectionHook OnConnectionClosed;
+    // The first bytes of a request read ahead of its turn (see TVNPollClient::OnPollAhead), not
+    // yet parsed: a hint, to start fetching what answering it will need. It must change nothing.
+    std::function<void(std::string_view)> OnReadAhead;
     // Asked before any file is sent (GET and HEAD alike), with the path below the document root
     // of the very file that would go out; false answers 404.
     THttpFileFilter OnServeFile;

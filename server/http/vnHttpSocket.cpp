@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <utility>
 #include <fcntl.h>
 
 namespace {
@@ -325,11 +326,25 @@ void TVNHttpSocket::OnPollEvents(unsigned events)
     }
     if (events & (EPOLLRDHUP | EPOLLHUP))
         FHangUpSeen = true;
+    // Input offered ahead was read as far as it went: the report is used up, and its owner is
+    // told all the same, for what it read.
+    const bool readAhead = std::exchange(FReadAhead, false);
+    if (readAhead && (events & (EPOLLRDHUP | EPOLLHUP)) == 0)
+        events &= ~unsigned(EPOLLIN);
     if (events & (EPOLLIN | EPOLLRDHUP | EPOLLHUP))
         FReadable = true;
     if ((events & (EPOLLOUT | EPOLLHUP)) && !FOut.empty() && !FlushAndTell())
         return;
     // The owner may have closed the socket meanwhile.
-    if (FFd >= 0 && !FLostReported && FReadable)
+    if (FFd >= 0 && !FLostReported && (FReadable || readAhead))
         FOwner->OnSocketReadable();
+}
+
+void TVNHttpSocket::OnPollAhead()
+{
+    if (FFd < 0 || FLostReported)
+        return;
+    FReadable = true;
+    FReadAhead = true;
+    FOwner->OnSocketAhead();
 }

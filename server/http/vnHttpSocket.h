@@ -24,6 +24,9 @@ public:
     virtual void OnSocketReadable() = 0;  // input arrived, or the peer ended its side
     virtual void OnSocketWritten() = 0;   // queued output moved on
     virtual void OnSocketLost() = 0;      // reset or failed: nothing more can be sent or read
+    // Input is waiting and the socket's turn in this batch comes next: the owner may read it
+    // now (Read as usual) to learn early what it will need. OnSocketReadable follows.
+    virtual void OnSocketAhead() {}
 
 protected:
     ~TVNHttpSocketOwner() = default;
@@ -80,6 +83,7 @@ private:
 
     void WriteBytes(const char* data, qint64 length, bool more, const QByteArray* whole);
     void OnPollEvents(unsigned events) override;
+    void OnPollAhead() override;
     void OnBatchEnd() override;
     // Output starts on an empty queue: sent now, or held for the end of the batch.
     bool HoldForBatch();
@@ -100,6 +104,7 @@ private:
     QObject* FContext;
     bool FWatched = false;
     bool FReadable = true;   // read until the kernel says there is nothing
+    bool FReadAhead = false;  // the input of the event being delivered was offered ahead of it
     bool FAtEnd = false;
     bool FHangUpSeen = false;  // the peer's end of input was reported: read on until it shows
     bool FLost = false;

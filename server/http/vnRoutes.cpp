@@ -10,6 +10,7 @@
 #include "engine/vnDirectApi.h"
 #include "engine/vnInstanceLimits.h"
 #include "engine/vnModuleFiles.h"
+#include "engine/vnPrefetch.h"
 #include "engine/vnProcessData.h"
 #include "vnEncode.h"
 #include "vnGlobals.h"
@@ -396,4 +397,5 @@ void vnAttachRoutes(TVNHttpServer* AServer)
     // Static files pass the same forbidden-file test as the engine's requests, judged by the
     // name of the file itself: HEAD, and names the engine reads otherwise, get no way around it.
     AServer->OnServeFile = [](const QString& ARelative) { return !vnIsForbiddenFile(ARelative); };
+    AServer->OnReadAhead = &vnPrefetchForRequest;
 }

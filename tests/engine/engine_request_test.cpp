@@ -3,6 +3,8 @@
 #include "engineFixture.h"
 
 #include "vnBasePrivate.h"
+#include "engine/vnPrefetch.h"
+#include "vnForms.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -207,4 +209,42 @@ TEST_F(EngineTest, ClassificationPicksTheFirstKindThatFits)
     const TVNClassified broken = vnClassifyRequest(vnTestRequest(), QStringLiteral("{\"m\":"));
     EXPECT_EQ(int(broken.Kind), int(TVNRequestKind::Nothing));
     EXPECT_EQ(broken.Error, 0);
+}
+
+// The id an interaction post names, read from its first bytes before the request is parsed (to
+// fetch the instance ahead of its turn): only the interaction road, only the id as the page or a
+// plain JSON body writes it, never a number that cannot be a handle.
+TEST(RequestReadAhead, TheInstanceOfAnInteractionPostIsSeenInItsFirstBytes)
+{
+    const std::string head = "POST /vorna/post HTTP/1.1\r\nHost: x\r\nContent-Length: 99\r\n\r\n";
+    const struct
+    {
+        std::string request;
+        std::int64_t id;
+    } cases[] = {
+        {head + "%7B%22m%22%3A%22event%22%2C%22i%22%3A12345%2C%22c%22%3A%22button1%22%7D", 12345},
+        {head + "{\"m\":\"event\",\"i\":987,\"c\":\"b\"}", 987},
+        {head + "%7B%22m%22%3A%22event%22%2C%22i%22%3A", -1},                   // cut before the id
+        {head + "%7B%22i%22%3A%22x%22%7D", -1},                                  // not a number
+        {head + "%7B%22i%22%3A1234567890123456789%7D", -1},                      // too long for a handle
+        {"POST /vorna/post HTTP/1.1\r\nHost: x\r\nX: %22i%22%3A5\r\n", -1},      // head not complete
+        {"POST /other HTTP/1.1\r\nHost: x\r\n\r\n%22i%22%3A5", -1},              // another road
+        {"GET /vorna/post HTTP/1.1\r\n\r\n%22i%22%3A5", -1},
+        {"", -1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(vnRequestedInstance(c.request), c.id) << c.request;
+}
+
+TEST_F(EngineTest, ReadingAheadForALiveInstanceChangesNothing)
+{
+    const qint64 handle = NewInstance();
+    TCustomForm* form = Form(handle);
+    ASSERT_NE(form, nullptr);
+    const std::string request = "POST /vorna/post HTTP/1.1\r\n\r\n%7B%22i%22%3A" + std::to_string(handle) + "%7D";
+    ASSERT_EQ(vnRequestedInstance(request), handle);
+    const quint64 stamp = form->StateStamp();
+    vnPrefetchForRequest(request);
+    vnPrefetchForRequest("POST /vorna/post HTTP/1.1\r\n\r\n%7B%22i%22%3A1%7D");  // no such instance
+    EXPECT_EQ(form->StateStamp(), stamp);
 }

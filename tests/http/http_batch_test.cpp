@@ -19,16 +19,23 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
 struct TTestOwner final : TVNHttpSocketOwner
 {
     std::function<void()> Readable;
+    std::function<void()> Ahead;
     void OnSocketReadable() override
     {
         if (Readable)
             Readable();
+    }
+    void OnSocketAhead() override
+    {
+        if (Ahead)
+            Ahead();
     }
     void OnSocketWritten() override {}
     void OnSocketLost() override { Lost = true; }
@@ -121,6 +128,60 @@ TEST(HttpBatch, AnswersLeaveAtTheBatchsEndOrEarlierWhenAHandlerRunsLong)
     pairs[1]->Socket->Write(QByteArray("now"));
     EXPECT_EQ(pairs[1]->Socket->BytesToWrite(), 0);
     EXPECT_EQ(pairs[1]->Arrived(), "now");
+}
+
+// A later socket of the batch is offered its input before the one ahead of it is handled; what
+// it reads then is its own to keep, it is still told of its turn, and input that comes after the
+// read ahead is reported as ever.
+TEST(HttpBatch, ALaterSocketReadsAheadAndStillGetsItsTurn)
+{
+    QObject context;
+    TVNPoller poller;
+    ASSERT_TRUE(poller.IsValid());
+    std::array<std::unique_ptr<TPair>, 3> pairs;
+    for (auto& pair : pairs)
+        pair = std::make_unique<TPair>(&poller, &context);
+
+    std::vector<std::string> order;
+    std::array<std::string, 3> readAhead;
+    std::array<std::string, 3> readInTurn;
+    std::array<int, 3> turns{};
+    const auto readInto = [&](size_t k, std::string& AInto) {
+        char buffer[64];
+        qint64 n;
+        while ((n = pairs[k]->Socket->Read(buffer, sizeof buffer)) > 0)
+            AInto.append(buffer, size_t(n));
+    };
+    for (size_t k = 0; k < pairs.size(); ++k) {
+        pairs[k]->Owner.Ahead = [&, k] {
+            order.push_back("ahead " + std::to_string(k));
+            if (k != 2)  // the last one leaves its input to its turn
+                readInto(k, readAhead[k]);
+        };
+        pairs[k]->Owner.Readable = [&, k] {
+            order.push_back("turn " + std::to_string(k));
+            ++turns[k];
+            readInto(k, readInTurn[k]);
+        };
+    }
+    for (size_t k = 0; k < pairs.size(); ++k)
+        ASSERT_EQ(::send(pairs[k]->Peer, "req", 3, 0), 3);
+
+    ASSERT_TRUE(runLoopUntil([&] { return turns[2] == 1; }));
+    EXPECT_EQ(order, (std::vector<std::string>{"ahead 1", "turn 0", "ahead 2", "turn 1", "turn 2"}))
+        << "one ahead, just before the one before it is handled; the first has nobody before it";
+    EXPECT_EQ(readAhead[1], "req");
+    EXPECT_EQ(readInTurn[1], "") << "read ahead, the input is not there twice";
+    EXPECT_EQ(readInTurn[0], "req");
+    EXPECT_EQ(readInTurn[2], "req") << "not read ahead, the input waits for the turn";
+    EXPECT_EQ(turns, (std::array<int, 3>{1, 1, 1}));
+
+    // The next arrival at a socket that read ahead is reported anew.
+    ASSERT_EQ(::send(pairs[1]->Peer, "more", 4, 0), 4);
+    ASSERT_TRUE(runLoopUntil([&] { return turns[1] == 2; }));
+    EXPECT_EQ(readInTurn[1], "more");
+    for (auto& pair : pairs)
+        EXPECT_FALSE(pair->Owner.Lost);
 }
 
 TEST(HttpBatch, ClosingASocketSendsWhatItHeld)

@@ -256,6 +256,44 @@ TEST_F(Http, CollectedBodyIsHandedOverWholeOnce)
     EXPECT_EQ(next.body, "console.log(1);");
 }
 
+// Requests that wait in one batch behind a slow one are read ahead and shown to the read-ahead
+// hook; each is still answered as it would have been, in turn, on its own connection.
+TEST_F(Http, RequestsReadAheadAreShownToTheHookAndAnsweredAsEver)
+{
+    constexpr int kClients = 8;
+    QList<QByteArray> shown;
+    server.OnReadAhead = [&](std::string_view ABytes) { shown << QByteArray(ABytes.data(), qsizetype(ABytes.size())); };
+    server.OnPostDocument = [](TVNHttpConnection*, THttpGetFlag& flags) { flags = hgCollectBody; };
+    server.OnBodyCollected = [](TVNHttpConnection* c, const QByteArray& body) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));  // the others arrive meanwhile
+        THttpGetFlag flags;
+        c->AnswerStringEx(flags, "", "", "", "echo " + QString::fromLatin1(body));
+    };
+    const auto post = [](int round, int k) {
+        const QByteArray body = QByteArray::number(round) + "-" + QByteArray::number(k);
+        return "POST /take HTTP/1.1\r\nHost: x\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+    };
+    QList<QByteArray> answers;
+    RunWithServer([&] {
+        std::vector<TTestClient> clients(kClients);
+        for (auto& client : clients)
+            ASSERT_TRUE(client.Connect(port));
+        for (int round = 0; round < 2; ++round) {
+            for (int k = 0; k < kClients; ++k)
+                ASSERT_TRUE(clients[size_t(k)].Send(post(round, k)));
+            for (auto& client : clients)
+                answers << client.Read().body;
+        }
+    });
+    ASSERT_EQ(answers.size(), 2 * kClients);
+    for (int round = 0; round < 2; ++round)
+        for (int k = 0; k < kClients; ++k)
+            EXPECT_EQ(answers[round * kClients + k], "echo " + QByteArray::number(round) + "-" + QByteArray::number(k));
+    ASSERT_FALSE(shown.isEmpty()) << "eight requests behind slow ones: some wait in a batch";
+    for (const QByteArray& bytes : shown)
+        EXPECT_TRUE(bytes.startsWith("POST /take HTTP/1.1\r\n")) << bytes.toStdString();
+}
+
 TEST_F(Http, ExpectContinueIsAnsweredForAcceptedBodies)
 {
     server.OnPostDocument = [](TVNHttpConnection* c, THttpGetFlag& flags) {
