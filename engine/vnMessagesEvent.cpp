@@ -5,6 +5,7 @@
 #include "vnInstanceLimits.h"
 #include "vnLiveInstance.h"
 #include "vnPage.h"
+#include "vnPrefetch.h"
 #include "vnProcessData.h"
 #include "vnSnapshots.h"
 
@@ -233,8 +234,8 @@ void vnMsgEvent(TVNMessage& M)
         M.Early = true;
         return;
     }
-    vnPrefetchForCollection(F);
-    vnPrefetchActionSnapshot(F);
+    vnPrefetchInstance(F);
+    vnPrefetchChangedLastTime(F);
     vnDebugMsg(QStringLiteral(" -> Get Form"));
     if (TVNLiveInstance(F).IsBusy()) {
         vnDebugMsg(QStringLiteral(" -> oForm is busy "));

@@ -1,6 +1,7 @@
 #include "vnPage.h"
 
 #include "vnEngineHost.h"
+#include "vnFormRecord.h"
 #include "vnLiveInstance.h"
 
 #include "vnActions.h"
@@ -28,32 +29,15 @@
 
 namespace {
 
-// Each form's statements as its last update answer left them (settled marks), so that the next
-// event need not collect the form before its handler runs: the page already shows that state.
-// An entry lives as long as its form (one connection to its destruction, made once); whenever
-// anything but an event may have run code on the form it is only marked as not to be trusted.
-struct TKnownSnapshot
-{
-    bool Trusted = false;
-    TVNActionMarks Marks;
-};
-
-QHash<const QObject*, TKnownSnapshot>& knownSnapshots()
-{
-    static QHash<const QObject*, TKnownSnapshot> known;
-    return known;
-}
-
+// Each form's statements as its last update answer left them (settled marks), kept in its record,
+// so that the next event need not collect the form before its handler runs: the page already
+// shows that state. Whenever anything but an event may have run code on the form they are only
+// marked as not to be trusted.
 void rememberSnapshot(TCustomForm* AForm, TVNActionMarks AMarks)
 {
-    auto& known = knownSnapshots();
-    auto found = known.find(AForm);
-    if (found == known.end()) {
-        found = known.insert(AForm, TKnownSnapshot());
-        QObject::connect(AForm, &QObject::destroyed, [](QObject* AGone) { knownSnapshots().remove(AGone); });
-    }
-    found->Trusted = true;
-    found->Marks = std::move(AMarks);
+    TVNFormRecord& record = vnMakeFormRecord(AForm);
+    record.MarksTrusted = true;
+    record.Marks = std::move(AMarks);
 }
 
 // UTF-8 with a byte-order mark; the generator already ends every line with CR LF, and the copy
@@ -372,12 +356,18 @@ void prefetchArray(const void* AData, size_t ABytes)
 
 void vnPrefetchActionSnapshot(const TCustomForm* AForm)
 {
-    const auto known = knownSnapshots().constFind(AForm);
-    if (known == knownSnapshots().constEnd())
+    const TVNFormRecord* record = vnFormRecord(AForm);
+    if (!record)
         return;
-    const TVNActionMarks& marks = known->Marks;
+    const TVNActionMarks& marks = record->Marks;
     prefetchArray(marks.Marks.data(), marks.Marks.size() * sizeof(marks.Marks[0]));
     prefetchArray(marks.Parts.Parts.data(), marks.Parts.Parts.size() * sizeof(TVNCollectedPart));
+}
+
+void vnPrefetchChangedLastTime(const TCustomForm* AForm)
+{
+    if (const TVNFormRecord* record = vnFormRecord(AForm))
+        vnPrefetchRendered(record->Marks);
 }
 
 TVNActionMarks vnActionSnapshot(TCustomForm* AForm)
@@ -385,10 +375,10 @@ TVNActionMarks vnActionSnapshot(TCustomForm* AForm)
     if (AForm) {
         // Taken, not copied: the answer of this update leaves the next ones (until then the
         // entry is not trusted, so a nested update collects the form itself).
-        const auto known = knownSnapshots().find(AForm);
-        if (known != knownSnapshots().end() && known->Trusted && !vnActionRequestPending(AForm, &known->Marks)) {
-            known->Trusted = false;
-            return std::move(known->Marks);
+        TVNFormRecord* record = vnFormRecord(AForm);
+        if (record && record->MarksTrusted && !vnActionRequestPending(AForm, &record->Marks)) {
+            record->MarksTrusted = false;
+            return std::move(record->Marks);
         }
     }
     return vnActionMarks(vnCollectActions(AForm));
@@ -398,7 +388,6 @@ void vnForgetActionSnapshot(const TCustomForm* AForm)
 {
     if (!AForm)
         return;
-    const auto known = knownSnapshots().find(AForm);
-    if (known != knownSnapshots().end())
-        known->Trusted = false;
+    if (TVNFormRecord* record = vnFormRecord(AForm))
+        record->MarksTrusted = false;
 }

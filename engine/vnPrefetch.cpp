@@ -32,6 +32,16 @@ std::int64_t numberAfter(std::string_view AText, std::string_view AKey)
     return digits > 0 ? value : -1;
 }
 
+// The forms the read-ahead fetched last, one turn ahead of their requests: the request being
+// handled is at most the one before the last.
+const TCustomForm* gFetched[2] = {nullptr, nullptr};
+
+void fetch(const TCustomForm* AForm)
+{
+    vnPrefetchForCollection(AForm);
+    vnPrefetchActionSnapshot(AForm);
+}
+
 } // namespace
 
 std::int64_t vnRequestedInstance(std::string_view ARequest)
@@ -46,14 +56,26 @@ std::int64_t vnRequestedInstance(std::string_view ARequest)
     return id >= 0 ? id : numberAfter(message, kPlainId);
 }
 
-void vnPrefetchForRequest(std::string_view ARequest)
+void vnPrefetchForRequest(std::string_view ARequest, int ATurnsAhead)
 {
     const std::int64_t handle = vnRequestedInstance(ARequest);
     if (handle <= 0)
         return;
+    if (ATurnsAhead > 1) {
+        Screen()->PrefetchFormByHandle(handle);
+        return;
+    }
     const TCustomForm* form = Screen()->FindFormByHandle(handle);
     if (!form)
         return;
-    vnPrefetchForCollection(form);
-    vnPrefetchActionSnapshot(form);
+    fetch(form);
+    gFetched[1] = gFetched[0];
+    gFetched[0] = form;
+}
+
+void vnPrefetchInstance(const TCustomForm* AForm)
+{
+    // A form's address may come back for another form: then this costs one fetch too few.
+    if (AForm && AForm != gFetched[0] && AForm != gFetched[1])
+        fetch(AForm);
 }

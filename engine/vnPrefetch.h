@@ -6,11 +6,18 @@
 
 #include <string_view>
 
+class TCustomForm;
+
 #include <cstdint>
 
-// The first bytes of an HTTP request not yet parsed: for an event message posted to the
-// interaction road, starts fetching the state of the instance it names.
-void vnPrefetchForRequest(std::string_view ARequest);
+// The first bytes of an HTTP request not yet parsed, whose turn comes ATurnsAhead turns later:
+// for an event message posted to the interaction road, starts fetching the state of the instance
+// it names. Two turns ahead only the instance's entry in the index of handles (its address is
+// known without a load), one turn ahead the instance itself, found through that entry.
+void vnPrefetchForRequest(std::string_view ARequest, int ATurnsAhead = 1);
 // The client id such a request's message names, read as the page writes it; -1 for any other
 // request, or when the id cannot be seen in these bytes.
 std::int64_t vnRequestedInstance(std::string_view ARequest);
+// Starts fetching the state of a live instance whose message is being handled now, unless the
+// read-ahead did so for one of the last two requests.
+void vnPrefetchInstance(const TCustomForm* AForm);

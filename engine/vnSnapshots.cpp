@@ -1,5 +1,6 @@
 #include "vnSnapshots.h"
 
+#include "vnFormRecord.h"
 #include "vnLiveInstance.h"
 #include "vnSnapshotState.h"
 #include "vnSnapshotStore.h"
@@ -32,6 +33,10 @@ QSet<qint64>& pending()
     static QSet<qint64> handles;
     return handles;
 }
+
+// Counts the times pending() was taken or emptied: a form whose record holds the present round is
+// in it, which the next answer learns from the form alone.
+quint64 gPendingRound = 1;
 
 // The handles a write has taken from pending() and not reached yet (a write goes in slices).
 QList<qint64>& writing()
@@ -72,6 +77,7 @@ void writePending()
             return;
         writing() = pending().values();
         pending().clear();
+        ++gPendingRound;
     }
     QElapsedTimer clock;
     clock.start();
@@ -120,14 +126,16 @@ void vnSnapshotTrack(TCustomForm* AForm, const QString& AApp)
 
 void vnSnapshotAnswered(TCustomForm* AForm)
 {
-    // Already noted since the last write: the common case, one lookup (write() asks wanted()
-    // again, so an opt-out in between still holds).
-    if (gSettings.Snapshots == 0 || !AForm || pending().contains(AForm->Handle()))
+    // Already noted since the last write: the common case, told by the form's record (write()
+    // asks wanted() again, so an opt-out in between still holds).
+    if (gSettings.Snapshots == 0 || !AForm)
         return;
-    if (!wanted(AForm))
+    TVNFormRecord& record = vnMakeFormRecord(AForm);
+    if (record.AnsweredRound == gPendingRound || !wanted(AForm))
         return;
     const bool first = pending().isEmpty();
     pending().insert(AForm->Handle());
+    record.AnsweredRound = gPendingRound;
     if (first && gSettings.SnapshotInterval == 0)
         QTimer::singleShot(0, [] { writePending(); });
 }
@@ -137,6 +145,7 @@ void vnSnapshotWriteAll()
     if (gSettings.Snapshots == 0)
         return;
     pending().clear();
+    ++gPendingRound;
     writing().clear();
     const TVNSnapshotBatch batch;
     QList<QPointer<TCustomForm>> forms;

@@ -106,20 +106,32 @@ bool reusable(TComponent* AComponent, const TVNVclDLL* ADll, const TVNActionList
     return true;
 }
 
-// Starts fetching the whole of each component stamped since the earlier collection: its renderer
-// reads much more of it than the stamp, and with thousands of live forms the rest is not cached.
+// Starts fetching the bytes of a component (its renderer or a handler reads much more of it than
+// the stamp). Nothing is read through the pointer, and prefetching never faults: the component
+// may even be gone.
+void prefetchObject(const void* AComponent)
+{
+    constexpr int kSpan = 1024;  // a standard control
+    const char* at = static_cast<const char*>(AComponent);
+    for (int k = 0; k < kSpan; k += 64)
+        __builtin_prefetch(at + k);
+}
+
+// The same with its name and its QObject part, for a component that exists.
+void prefetchWhole(const TComponent* AComponent)
+{
+    prefetchObject(AComponent);
+    __builtin_prefetch(AComponent->Name().constData());
+    AComponent->PrefetchPrivate();
+}
+
+// Each component stamped since the earlier collection: with thousands of live forms the rest of
+// it is not cached when its renderer is called.
 void prefetchChanged(const TCustomForm* AForm, quint64 ACollectedAt)
 {
-    constexpr int kSpan = 1024;  // a standard control; prefetching past an object never faults
-    for (const TComponent* component : AForm->Components()) {
-        if (!component || component->StateStamp() <= ACollectedAt)
-            continue;
-        const char* at = reinterpret_cast<const char*>(component);
-        for (int k = 0; k < kSpan; k += 64)
-            __builtin_prefetch(at + k);
-        __builtin_prefetch(component->Name().constData());
-        component->PrefetchPrivate();
-    }
+    for (const TComponent* component : AForm->Components())
+        if (component && component->StateStamp() > ACollectedAt)
+            prefetchWhole(component);
 }
 
 // Appends the form's statements; false (and nothing added) when the form asked to skip this
@@ -160,7 +172,7 @@ bool collectInto(TCustomForm* form, TVNActionList& list, const TVNActionMarks* A
         TComponent* component = form->Components(i);
         const size_t first = list.Lines.Size();
         if (parts)
-            parts->push_back(TVNCollectedPart{component, std::uint32_t(first), 0, false, false, false, nullptr});
+            parts->push_back(TVNCollectedPart{component, std::uint32_t(first), 0, false, false, false, false, nullptr});
         if (!component)
             continue;
 
@@ -198,6 +210,7 @@ bool collectInto(TCustomForm* form, TVNActionList& list, const TVNActionMarks* A
             part.Count = std::uint32_t(list.Lines.Size() - first);
             part.Reusable = reusable(component, dll, list, first);
             part.Settles = settles;
+            part.Rendered = dll != nullptr;
             if (part.Reusable) {
                 part.Font = pooledFont(static_cast<const TControl*>(component)->FontSource()->Font());
                 part.Reusable = part.Font != nullptr;
@@ -354,6 +367,13 @@ bool vnActionRequestPending(TCustomForm* AForm, const TVNActionMarks* AKnown)
             return true;
     }
     return false;
+}
+
+void vnPrefetchRendered(const TVNActionMarks& AMarks)
+{
+    for (const TVNCollectedPart& part : AMarks.Parts.Parts)
+        if (part.Rendered && part.Component)
+            prefetchObject(part.Component);
 }
 
 void vnPrefetchForCollection(const TCustomForm* AForm)

@@ -33,6 +33,9 @@ struct TVNCollectedPart
     bool PlainControl = false;
     // Its class has state reached by reference, stamped by TComponent::SettleStamp.
     bool Settles = false;
+    // Its renderer was asked in this collection (it was not kept): it had changed, and a control
+    // that changed at one event is likely to change at the next.
+    bool Rendered = false;
     // The font in force at the collection, one copy per distinct value in the process (a part
     // is kept on every live form, and a font is five times the size of a pointer).
     const TFont* Font = nullptr;
@@ -118,6 +121,10 @@ bool vnActionRequestPending(TCustomForm* AForm, const TVNActionMarks* AKnown = n
 // with thousands of live forms the misses overlap instead of coming one after another. Call it as
 // soon as the form is known; it changes nothing.
 void vnPrefetchForCollection(const TCustomForm* AForm);
+// Starts fetching all of each component whose renderer was asked in the collection these marks
+// came from (the components that changed then): the event that comes next is likely to change
+// them again. Nothing is read through the recorded pointers; it changes nothing.
+void vnPrefetchRendered(const TVNActionMarks& AMarks);
 
 // The statements of AAfter that differ from their position in ABefore, plus every statement
 // starting with "/*real*/ ", joined. Positions beyond the shorter list are not compared and not

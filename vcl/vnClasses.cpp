@@ -64,7 +64,7 @@ void TComponent::PrefetchPrivate() const
 
 void TComponent::PrefetchLastFound() const
 {
-  constexpr int kSpan = 1024;  // a standard control; prefetching past an object never faults
+  constexpr int kSpan = 512;  // a standard control; prefetching past an object never faults
   if (FLastFound < 0 || FLastFound >= FComponents.size())
     return;
   const TComponent* found = FComponents[FLastFound];

@@ -4,6 +4,7 @@
 #include <QMetaObject>
 
 #include <iterator>
+#include <utility>
 
 // --- TCustomForm ---
 
@@ -18,7 +19,15 @@ TCustomForm::TCustomForm(TComponent* AOwner) : TWinControl(AOwner)
 
 TCustomForm::~TCustomForm()
 {
+  SetHostData(nullptr);
   Screen()->RemoveForm(this);
+}
+
+void TCustomForm::SetHostData(TFormHostData* AData)
+{
+  if (AData == FHostData)
+    return;
+  delete std::exchange(FHostData, AData);
 }
 
 void TCustomForm::AfterConstruction()
@@ -91,7 +100,7 @@ TCustomForm* TScreen::FindFormByHandle(qint64 AHandle) const
 {
   if (AHandle <= 0)
     return nullptr;
-  return FByHandle.value(AHandle);
+  return FByHandle.Find(AHandle);
 }
 
 TCustomForm* TScreen::Forms(int AIndex) const
@@ -122,7 +131,7 @@ void TScreen::AddForm(TCustomForm* AForm)
   if (!AForm || FPlace.contains(AForm))
     return;
   FPlace.insert(AForm, FForms.insert(FForms.end(), AForm));
-  FByHandle.insert(AForm->Handle(), AForm);
+  FByHandle.Insert(AForm->Handle(), AForm);
 }
 
 void TScreen::RemoveForm(TCustomForm* AForm)
@@ -132,7 +141,7 @@ void TScreen::RemoveForm(TCustomForm* AForm)
     return;
   FForms.erase(*place);
   FPlace.erase(place);
-  FByHandle.remove(AForm->Handle());
+  FByHandle.Remove(AForm->Handle());
 }
 
 // --- TApplication ---

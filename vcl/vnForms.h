@@ -20,6 +20,7 @@
 #pragma once
 
 #include "vnControls.h"
+#include "vnHandleIndex.h"
 #include "vnMenus.h"
 
 #include <QHash>
@@ -48,6 +49,14 @@ public:
     return Visible == o.Visible && Range == o.Range && Position == o.Position && Increment == o.Increment;
   }
   bool operator!=(const TControlScrollBar& o) const { return !(*this == o); }
+};
+
+// What a host keeps for one form (its own class derives from this): the form holds it, frees it
+// with itself, and hands it over without a lookup.
+class VORNA_VCL_EXPORT TFormHostData
+{
+public:
+  virtual ~TFormHostData() = default;
 };
 
 class VORNA_VCL_EXPORT TCustomForm : public TWinControl
@@ -118,6 +127,11 @@ public:
   int ModalResult() const { return FModalResult; }
   void SetModalResult(int v) { FModalResult = v; Changed(); }
 
+  // The host's data for this form (nullptr until the host sets it; setting it frees the earlier
+  // one). The form's destructor frees it first thing, before the components it owns go.
+  TFormHostData* HostData() const { return FHostData; }
+  void SetHostData(TFormHostData* AData);
+
   // Fires OnCreate once; called by the application at the end of its constructor, or by the
   // first Show() otherwise.
   void AfterConstruction();
@@ -165,6 +179,7 @@ private:
   int FModalResult = 0;
   bool FCreated = false;
   bool FDestroyFired = false;
+  TFormHostData* FHostData = nullptr;  // owned
 };
 
 class VORNA_VCL_EXPORT TForm : public TCustomForm
@@ -197,6 +212,8 @@ public:
   // The form whose window handle is AHandle; nullptr for a negative or unknown handle. Handles
   // are unique, so this is the answer of a walk from the last form to the first.
   TCustomForm* FindFormByHandle(qint64 AHandle) const;
+  // Starts fetching what FindFormByHandle(AHandle) will read first. Only a hint.
+  void PrefetchFormByHandle(qint64 AHandle) const { FByHandle.Prefetch(AHandle); }
 
   // Called by the forms themselves.
   void AddForm(TCustomForm* AForm);
@@ -205,7 +222,7 @@ public:
 private:
   std::list<TCustomForm*> FForms;
   QHash<const TCustomForm*, std::list<TCustomForm*>::iterator> FPlace;
-  QHash<qint64, TCustomForm*> FByHandle;
+  THandleIndex FByHandle;
 };
 
 // The application object. Its MainForm is the host's main window (a QWidget), so modules reach

@@ -252,15 +252,17 @@ void TVNHttpConnection::OnSocketReadable()
     Pump();
 }
 
-// Between requests, the next one's bytes are read and shown to the server's read-ahead hook; they
-// wait in the buffer for Pump, as any other input does.
-void TVNHttpConnection::OnSocketAhead()
+// Between requests, the next one's bytes are read (once) and shown to the server's read-ahead
+// hook; they wait in the buffer for Pump, as any other input does.
+void TVNHttpConnection::OnSocketAhead(int ATurnsAhead)
 {
-    if (!FServer->OnReadAhead || FClosing || FPumping || FPhase != TPhase::Header || FParser || FInPos != FIn.size()
-        || FSocket->BytesToWrite() > 0 || !ReadSocket())
+    if (!FServer->OnReadAhead || FClosing || FPumping || FPhase != TPhase::Header || FParser
+        || FSocket->BytesToWrite() > 0)
+        return;
+    if (FInPos == FIn.size() && !ReadSocket())
         return;
     try {
-        FServer->OnReadAhead(std::string_view(FIn).substr(FInPos, kReadAheadShown));
+        FServer->OnReadAhead(std::string_view(FIn).substr(FInPos, kReadAheadShown), ATurnsAhead);
     } catch (...) {
         // only a hint
     }

@@ -139,7 +139,7 @@ private:
     enum class TAnswerState { None, Streaming, Complete };
 
     void OnSocketReadable() override;
-    void OnSocketAhead() override;
+    void OnSocketAhead(int ATurnsAhead) override;
     void OnSocketWritten() override;
     void OnSocketLost() override;
     void Pump();

@@ -102,8 +102,10 @@ int TVNPoller::Dispatch()
         if (!client || FSlots[fd].Generation != generation)
             continue;
         try {
+            if (i + 2 < n)
+                Ahead(events[i + 2], 2);
             if (i + 1 < n)
-                Ahead(events[i + 1]);
+                Ahead(events[i + 1], 1);
             client->OnPollEvents(events[i].events);
         } catch (...) {
             --FDepth;
@@ -119,7 +121,7 @@ int TVNPoller::Dispatch()
     return inputs;
 }
 
-void TVNPoller::Ahead(const epoll_event& AEvent)
+void TVNPoller::Ahead(const epoll_event& AEvent, int ATurnsAhead)
 {
     // Plain input only: errors and hang-ups take the ordinary way.
     if ((AEvent.events & EPOLLIN) == 0 || (AEvent.events & (EPOLLERR | EPOLLHUP | EPOLLRDHUP)) != 0)
@@ -128,7 +130,7 @@ void TVNPoller::Ahead(const epoll_event& AEvent)
     const size_t fd = size_t(std::uint32_t(t));
     if (fd >= FSlots.size() || !FSlots[fd].Client || FSlots[fd].Generation != unsigned(t >> 32))
         return;
-    FSlots[fd].Client->OnPollAhead();
+    FSlots[fd].Client->OnPollAhead(ATurnsAhead);
 }
 
 void TVNPoller::SetBusyPoll(int microseconds)

@@ -28,11 +28,12 @@ public:
     virtual void OnPollEvents(unsigned events) = 0;
     // The batch that asked for it (FlushAtBatchEnd) is over: output held back may go now.
     virtual void OnBatchEnd() {}
-    // Input is reported for this client later in the same batch, and the client before it is
-    // about to be handled: a chance to read ahead and start fetching what handling the input
-    // will need, so that the fetch overlaps the other client's handling. OnPollEvents follows
+    // Input is reported for this client later in the same batch, ATurnsAhead (1 or 2) turns
+    // after the client about to be handled: a chance to read ahead and start fetching what
+    // handling the input will need, so that the fetch overlaps the other clients' handling (two
+    // turns ahead what is found without a load, one turn ahead the rest). OnPollEvents follows
     // with the same bits unless the client is removed meanwhile.
-    virtual void OnPollAhead() {}
+    virtual void OnPollAhead(int ATurnsAhead) { (void)ATurnsAhead; }
 
 protected:
     ~TVNPollClient() = default;
@@ -74,7 +75,7 @@ private:
     void EndBatch();
     void SpinTurn();
     // Offers the client of a later event of the batch to read ahead (OnPollAhead).
-    void Ahead(const struct epoll_event& AEvent);
+    void Ahead(const struct epoll_event& AEvent, int ATurnsAhead);
 
     struct TSlot
     {

@@ -65,9 +65,10 @@ public:
     THttpConnectionHook OnPostedData;
     THttpBodyHook OnBodyCollected;
     THttpConnectionHook OnConnectionClosed;
-    // The first bytes of a request read ahead of its turn (see TVNPollClient::OnPollAhead), not
-    // yet parsed: a hint, to start fetching what answering it will need. It must change nothing.
-    std::function<void(std::string_view)> OnReadAhead;
+    // The first bytes of a request read ahead of its turn, which comes ATurnsAhead (1 or 2)
+    // turns later (see TVNPollClient::OnPollAhead), not yet parsed: a hint, to start fetching
+    // what answering it will need. It must change nothing.
+    std::function<void(std::string_view ABytes, int ATurnsAhead)> OnReadAhead;
     // Asked before any file is sent (GET and HEAD alike), with the path below the document root
     // of the very file that would go out; false answers 404.
     THttpFileFilter OnServeFile;

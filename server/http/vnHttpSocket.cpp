@@ -340,11 +340,13 @@ void TVNHttpSocket::OnPollEvents(unsigned events)
         FOwner->OnSocketReadable();
 }
 
-void TVNHttpSocket::OnPollAhead()
+void TVNHttpSocket::OnPollAhead(int ATurnsAhead)
 {
     if (FFd < 0 || FLostReported)
         return;
-    FReadable = true;
-    FReadAhead = true;
-    FOwner->OnSocketAhead();
+    if (!FReadAhead) {
+        FReadable = true;
+        FReadAhead = true;
+    }
+    FOwner->OnSocketAhead(ATurnsAhead);
 }

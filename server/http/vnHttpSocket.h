@@ -24,9 +24,10 @@ public:
     virtual void OnSocketReadable() = 0;  // input arrived, or the peer ended its side
     virtual void OnSocketWritten() = 0;   // queued output moved on
     virtual void OnSocketLost() = 0;      // reset or failed: nothing more can be sent or read
-    // Input is waiting and the socket's turn in this batch comes next: the owner may read it
-    // now (Read as usual) to learn early what it will need. OnSocketReadable follows.
-    virtual void OnSocketAhead() {}
+    // Input is waiting and the socket's turn in this batch comes ATurnsAhead (1 or 2) turns
+    // from now: the owner may read it now (Read as usual) to learn early what it will need.
+    // OnSocketReadable follows.
+    virtual void OnSocketAhead(int ATurnsAhead) { (void)ATurnsAhead; }
 
 protected:
     ~TVNHttpSocketOwner() = default;
@@ -83,7 +84,7 @@ private:
 
     void WriteBytes(const char* data, qint64 length, bool more, const QByteArray* whole);
     void OnPollEvents(unsigned events) override;
-    void OnPollAhead() override;
+    void OnPollAhead(int ATurnsAhead) override;
     void OnBatchEnd() override;
     // Output starts on an empty queue: sent now, or held for the end of the batch.
     bool HoldForBatch();

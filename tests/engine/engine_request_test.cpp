@@ -244,7 +244,8 @@ TEST_F(EngineTest, ReadingAheadForALiveInstanceChangesNothing)
     const std::string request = "POST /vorna/post HTTP/1.1\r\n\r\n%7B%22i%22%3A" + std::to_string(handle) + "%7D";
     ASSERT_EQ(vnRequestedInstance(request), handle);
     const quint64 stamp = form->StateStamp();
-    vnPrefetchForRequest(request);
+    vnPrefetchForRequest(request, 2);
+    vnPrefetchForRequest(request, 1);
     vnPrefetchForRequest("POST /vorna/post HTTP/1.1\r\n\r\n%7B%22i%22%3A1%7D");  // no such instance
     EXPECT_EQ(form->StateStamp(), stamp);
 }

@@ -26,16 +26,16 @@ namespace {
 struct TTestOwner final : TVNHttpSocketOwner
 {
     std::function<void()> Readable;
-    std::function<void()> Ahead;
+    std::function<void(int)> Ahead;
     void OnSocketReadable() override
     {
         if (Readable)
             Readable();
     }
-    void OnSocketAhead() override
+    void OnSocketAhead(int ATurnsAhead) override
     {
         if (Ahead)
-            Ahead();
+            Ahead(ATurnsAhead);
     }
     void OnSocketWritten() override {}
     void OnSocketLost() override { Lost = true; }
@@ -130,32 +130,34 @@ TEST(HttpBatch, AnswersLeaveAtTheBatchsEndOrEarlierWhenAHandlerRunsLong)
     EXPECT_EQ(pairs[1]->Arrived(), "now");
 }
 
-// A later socket of the batch is offered its input before the one ahead of it is handled; what
-// it reads then is its own to keep, it is still told of its turn, and input that comes after the
-// read ahead is reported as ever.
-TEST(HttpBatch, ALaterSocketReadsAheadAndStillGetsItsTurn)
+// The later sockets of a batch are offered their input two turns and one turn before their own,
+// each just before a socket ahead of them is handled; what one reads then is its own to keep, it
+// is still told of its turn, and input that comes after the read ahead is reported as ever.
+TEST(HttpBatch, LaterSocketsReadAheadAndStillGetTheirTurns)
 {
     QObject context;
     TVNPoller poller;
     ASSERT_TRUE(poller.IsValid());
-    std::array<std::unique_ptr<TPair>, 3> pairs;
+    std::array<std::unique_ptr<TPair>, 4> pairs;
     for (auto& pair : pairs)
         pair = std::make_unique<TPair>(&poller, &context);
 
     std::vector<std::string> order;
-    std::array<std::string, 3> readAhead;
-    std::array<std::string, 3> readInTurn;
-    std::array<int, 3> turns{};
+    std::array<std::string, 4> readAhead;
+    std::array<std::string, 4> readInTurn;
+    std::array<int, 4> turns{};
     const auto readInto = [&](size_t k, std::string& AInto) {
         char buffer[64];
         qint64 n;
         while ((n = pairs[k]->Socket->Read(buffer, sizeof buffer)) > 0)
             AInto.append(buffer, size_t(n));
     };
+    // Socket 1 reads one turn ahead, socket 2 two turns ahead, socket 3 leaves it to its turn.
+    const std::array<int, 4> readsAt{0, 1, 2, 0};
     for (size_t k = 0; k < pairs.size(); ++k) {
-        pairs[k]->Owner.Ahead = [&, k] {
-            order.push_back("ahead " + std::to_string(k));
-            if (k != 2)  // the last one leaves its input to its turn
+        pairs[k]->Owner.Ahead = [&, k](int ATurnsAhead) {
+            order.push_back("ahead " + std::to_string(k) + " by " + std::to_string(ATurnsAhead));
+            if (readsAt[k] == ATurnsAhead)
                 readInto(k, readAhead[k]);
         };
         pairs[k]->Owner.Readable = [&, k] {
@@ -167,14 +169,12 @@ TEST(HttpBatch, ALaterSocketReadsAheadAndStillGetsItsTurn)
     for (size_t k = 0; k < pairs.size(); ++k)
         ASSERT_EQ(::send(pairs[k]->Peer, "req", 3, 0), 3);
 
-    ASSERT_TRUE(runLoopUntil([&] { return turns[2] == 1; }));
-    EXPECT_EQ(order, (std::vector<std::string>{"ahead 1", "turn 0", "ahead 2", "turn 1", "turn 2"}))
-        << "one ahead, just before the one before it is handled; the first has nobody before it";
-    EXPECT_EQ(readAhead[1], "req");
-    EXPECT_EQ(readInTurn[1], "") << "read ahead, the input is not there twice";
-    EXPECT_EQ(readInTurn[0], "req");
-    EXPECT_EQ(readInTurn[2], "req") << "not read ahead, the input waits for the turn";
-    EXPECT_EQ(turns, (std::array<int, 3>{1, 1, 1}));
+    ASSERT_TRUE(runLoopUntil([&] { return turns[3] == 1; }));
+    EXPECT_EQ(order, (std::vector<std::string>{"ahead 2 by 2", "ahead 1 by 1", "turn 0", "ahead 3 by 2", "ahead 2 by 1",
+                                               "turn 1", "ahead 3 by 1", "turn 2", "turn 3"}));
+    EXPECT_EQ(readAhead, (std::array<std::string, 4>{"", "req", "req", ""}));
+    EXPECT_EQ(readInTurn, (std::array<std::string, 4>{"req", "", "", "req"})) << "read ahead, the input is not there twice";
+    EXPECT_EQ(turns, (std::array<int, 4>{1, 1, 1, 1}));
 
     // The next arrival at a socket that read ahead is reported anew.
     ASSERT_EQ(::send(pairs[1]->Peer, "more", 4, 0), 4);

@@ -262,7 +262,7 @@ TEST_F(Http, RequestsReadAheadAreShownToTheHookAndAnsweredAsEver)
 {
     constexpr int kClients = 8;
     QList<QByteArray> shown;
-    server.OnReadAhead = [&](std::string_view ABytes) { shown << QByteArray(ABytes.data(), qsizetype(ABytes.size())); };
+    server.OnReadAhead = [&](std::string_view ABytes, int) { shown << QByteArray(ABytes.data(), qsizetype(ABytes.size())); };
     server.OnPostDocument = [](TVNHttpConnection*, THttpGetFlag& flags) { flags = hgCollectBody; };
     server.OnBodyCollected = [](TVNHttpConnection* c, const QByteArray& body) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));  // the others arrive meanwhile

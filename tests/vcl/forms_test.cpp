@@ -190,3 +190,26 @@ TEST(Application, ProcessMessagesRunsPendingEvents)
 }
 
 #include "forms_test.moc"
+
+// The host's data for a form goes with the form, and setting new data frees the old.
+TEST(Forms, HostDataIsOwnedByTheForm)
+{
+  struct TCounted final : TFormHostData
+  {
+    explicit TCounted(int& AGone) : Gone(AGone) {}
+    ~TCounted() override { ++Gone; }
+    int& Gone;
+  };
+  int gone = 0;
+  auto* form = new TForm(nullptr);
+  EXPECT_EQ(form->HostData(), nullptr);
+  auto* first = new TCounted(gone);
+  form->SetHostData(first);
+  EXPECT_EQ(form->HostData(), first);
+  form->SetHostData(first);  // the same again: kept
+  EXPECT_EQ(gone, 0);
+  form->SetHostData(new TCounted(gone));
+  EXPECT_EQ(gone, 1);
+  delete form;
+  EXPECT_EQ(gone, 2);
+}
