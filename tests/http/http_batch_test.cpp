@@ -83,6 +83,15 @@ struct TPair
     std::string Received;
 };
 
+// N connections watched by one poller, made in this order (a batch delivers them so).
+template <size_t N>
+std::array<std::unique_ptr<TPair>, N> makePairs(TVNPoller* poller, QObject* context)
+{
+    std::array<std::unique_ptr<TPair>, N> pairs;
+    for (auto& pair : pairs)
+        pair = std::make_unique<TPair>(poller, context);
+    return pairs;
+}
 
 } // namespace
 
@@ -91,9 +100,7 @@ TEST(HttpBatch, AnswersLeaveAtTheBatchsEndOrEarlierWhenAHandlerRunsLong)
     QObject context;
     TVNPoller poller;
     ASSERT_TRUE(poller.IsValid());
-    std::array<std::unique_ptr<TPair>, 3> pairs;
-    for (auto& pair : pairs)
-        pair = std::make_unique<TPair>(&poller, &context);
+    auto pairs = makePairs<3>(&poller, &context);
 
     bool heldWhileTheBatchRan = false;
     bool sentOnceAHandlerRanLong = false;
@@ -138,9 +145,7 @@ TEST(HttpBatch, LaterSocketsReadAheadAndStillGetTheirTurns)
     QObject context;
     TVNPoller poller;
     ASSERT_TRUE(poller.IsValid());
-    std::array<std::unique_ptr<TPair>, 4> pairs;
-    for (auto& pair : pairs)
-        pair = std::make_unique<TPair>(&poller, &context);
+    auto pairs = makePairs<4>(&poller, &context);
 
     std::vector<std::string> order;
     std::array<std::string, 4> readAhead;
