@@ -29,8 +29,8 @@ QByteArray vnBuildPageUtf8(TCustomForm* AForm, int AShuntFlag);
 // form again (an event's handler has not run yet, and nothing but an event ran since). They are
 // taken: until an answer leaves new ones, the next "before" collects the form.
 TVNActionMarks vnActionSnapshot(TCustomForm* AForm);
-// Starts fetching the marks vnActionSnapshot would take (see vnPrefetchForCollection); it
-// changes nothing.
+// Starts fetching the marks vnActionSnapshot would take (engine/vnPrefetch.h); it changes
+// nothing.
 void vnPrefetchActionSnapshot(const TCustomForm* AForm);
 // Starts fetching the components the form's last update answer found changed (vnPrefetchRendered):
 // call it once its marks are cached, ahead of the handler.

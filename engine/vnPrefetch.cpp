@@ -1,10 +1,13 @@
 #include "vnPrefetch.h"
 
+#include "vnFormRecord.h"
 #include "vnPage.h"
 
 #include "vnActions.h"
 #include "vnForms.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 
 namespace {
@@ -36,9 +39,40 @@ std::int64_t numberAfter(std::string_view AText, std::string_view AKey)
 // handled is at most the one before the last.
 const TCustomForm* gFetched[2] = {nullptr, nullptr};
 
+// What is fetched of the form: the object with the members an application class adds after it,
+// the hint text every event reads, the control the last event went to.
+constexpr size_t kFormBytes = sizeof(TCustomForm) + 512;
+constexpr size_t kHintBytes = 2048;
+constexpr size_t kControlBytes = 512;
+constexpr size_t kListBytes = 2048;  // of the component list: a large form's rest waits
+
+// Prefetching reads nothing and never faults, whatever the address.
+void prefetchBytes(const void* AData, size_t ABytes)
+{
+    const char* at = static_cast<const char*>(AData);
+    for (size_t k = 0; k < ABytes; k += 64)
+        __builtin_prefetch(at + k);
+}
+
+// An instance's state is a chain: the form gives its component list, hint, name, QObject part
+// and record, the list its controls, the record its marks. Each step's loads come together, once
+// the step before was asked for, so that the misses of a step overlap instead of following one
+// another.
 void fetch(const TCustomForm* AForm)
 {
-    vnPrefetchForCollection(AForm);
+    prefetchBytes(AForm, kFormBytes);
+    const QList<TComponent*>& components = AForm->Components();
+    const QString& hint = AForm->Hint();
+    prefetchBytes(components.constData(), std::min(size_t(components.size()) * sizeof(TComponent*), kListBytes));
+    prefetchBytes(hint.constData(), std::min(size_t(hint.size()) * sizeof(QChar), kHintBytes));
+    __builtin_prefetch(AForm->Name().constData());
+    AForm->PrefetchPrivate();
+    prefetchBytes(AForm->HostData(), sizeof(TVNFormRecord));
+
+    for (const TComponent* component : components)
+        if (component)
+            component->PrefetchStamp();
+    prefetchBytes(AForm->LastFound(), kControlBytes);
     vnPrefetchActionSnapshot(AForm);
 }
 
@@ -75,7 +109,14 @@ void vnPrefetchForRequest(std::string_view ARequest, int ATurnsAhead)
 
 void vnPrefetchInstance(const TCustomForm* AForm)
 {
+    if (!AForm)
+        return;
     // A form's address may come back for another form: then this costs one fetch too few.
-    if (AForm && AForm != gFetched[0] && AForm != gFetched[1])
+    if (AForm != gFetched[0] && AForm != gFetched[1])
         fetch(AForm);
+    // The next step: reached through the last target, which the fetch asked for.
+    if (const TComponent* found = AForm->LastFound()) {
+        __builtin_prefetch(found->Name().constData());
+        found->PrefetchPrivate();
+    }
 }

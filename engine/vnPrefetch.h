@@ -19,5 +19,6 @@ void vnPrefetchForRequest(std::string_view ARequest, int ATurnsAhead = 1);
 // request, or when the id cannot be seen in these bytes.
 std::int64_t vnRequestedInstance(std::string_view ARequest);
 // Starts fetching the state of a live instance whose message is being handled now, unless the
-// read-ahead did so for one of the last two requests.
+// read-ahead did so for one of the last two requests, and then what is reached through the
+// control its last event went to.
 void vnPrefetchInstance(const TCustomForm* AForm);

@@ -376,29 +376,6 @@ void vnPrefetchRendered(const TVNActionMarks& AMarks)
             prefetchObject(part.Component);
 }
 
-void vnPrefetchForCollection(const TCustomForm* AForm)
-{
-    if (!AForm)
-        return;
-    // The form with the members an application class adds after it (prefetching past an object
-    // never faults), its name and hint text, which every event reads, and the control the last
-    // event went to.
-    constexpr size_t kFormSpan = sizeof(TCustomForm) + 512;
-    constexpr qsizetype kHintChars = 1024;
-    const char* at = reinterpret_cast<const char*>(AForm);
-    for (size_t k = 0; k < kFormSpan; k += 64)
-        __builtin_prefetch(at + k);
-    __builtin_prefetch(AForm->Name().constData());
-    const QString& hint = AForm->Hint();
-    for (qsizetype k = 0; k < std::min(hint.size(), kHintChars); k += 32)
-        __builtin_prefetch(hint.constData() + k);
-    AForm->PrefetchPrivate();
-    AForm->PrefetchLastFound();
-    for (const TComponent* component : AForm->Components())
-        if (component)
-            component->PrefetchStamp();
-}
-
 std::string vnDiffScript(const TVNActionMarks& ABefore, TVNActionList& AAfter)
 {
     std::string script;

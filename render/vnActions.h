@@ -116,11 +116,6 @@ TVNActionMarks vnSettledActionMarks(const TVNActionList& AList);
 // collection (a collection now would use the request up). AKnown, marks of an earlier collection
 // of the form, spares the look at controls that were not stamped since.
 bool vnActionRequestPending(TCustomForm* AForm, const TVNActionMarks* AKnown = nullptr);
-// Starts fetching what an event reads of the form (the object, its name and hint text, the
-// control the last event went to) and what the next collection reads of each component, so that
-// with thousands of live forms the misses overlap instead of coming one after another. Call it as
-// soon as the form is known; it changes nothing.
-void vnPrefetchForCollection(const TCustomForm* AForm);
 // Starts fetching all of each component whose renderer was asked in the collection these marks
 // came from (the components that changed then): the event that comes next is likely to change
 // them again. Nothing is read through the recorded pointers; it changes nothing.

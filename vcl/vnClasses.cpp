@@ -62,19 +62,6 @@ void TComponent::PrefetchPrivate() const
   __builtin_prefetch(at + 63);
 }
 
-void TComponent::PrefetchLastFound() const
-{
-  constexpr int kSpan = 512;  // a standard control; prefetching past an object never faults
-  if (FLastFound < 0 || FLastFound >= FComponents.size())
-    return;
-  const TComponent* found = FComponents[FLastFound];
-  __builtin_prefetch(found->FName.constData());
-  found->PrefetchPrivate();
-  const char* at = reinterpret_cast<const char*>(found);
-  for (int k = 0; k < kSpan; k += 64)
-    __builtin_prefetch(at + k);
-}
-
 void TComponent::InsertComponent(TComponent* AComponent)
 {
   if (!AComponent || AComponent == this || AComponent->FOwner == this)

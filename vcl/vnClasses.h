@@ -74,9 +74,12 @@ public:
   // The first owned component whose Name equals AName without regard to letter case; nullptr
   // for an empty name or no match. Only direct ownership is searched.
   TComponent* FindComponent(const QString& AName) const;
-  // Starts fetching what FindComponent looks at first, the component it found last (its name and
-  // the whole of it): the next event most likely names the same control again. Only a hint.
-  void PrefetchLastFound() const;
+  // The component FindComponent looks at first, the one it found last (nullptr when that is
+  // forgotten): the next event most likely names the same control again.
+  const TComponent* LastFound() const
+  {
+    return FLastFound >= 0 && FLastFound < FComponents.size() ? FComponents[FLastFound] : nullptr;
+  }
   // Starts fetching the QObject's private part, which metaObject() and so every qobject_cast
   // read. Only a hint.
   void PrefetchPrivate() const;

@@ -133,7 +133,8 @@ TEST_F(HostileUpload, UploadDirIntoACodeFolderIsRefusedAtStart)
         ASSERT_TRUE(server.Start()) << c.value;
         // A running server shows a bad setting only in its problem report (always written, also to
         // standard error); the wording is checked in the configuration tests, here only the key.
-        EXPECT_TRUE(server.Log().contains(QStringLiteral("upload_dir"))) << c.value << " was not reported";
+        // (Read as it arrives: the report may reach the log just after the port opens.)
+        EXPECT_TRUE(server.WaitForLog(QStringLiteral("upload_dir"))) << c.value << " was not reported";
         const THttpReply reply = server.Post("/rawfile/x.so", "payload", kRawHeaders);
         EXPECT_EQ(reply.Status, 200) << c.value;
         EXPECT_TRUE(folder.Exists(QStringLiteral("upload/x.so"))) << c.value << ": the default folder is not in force";
