@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
 {
     static const bool configured = [] {
         QStringList problems;
-        vnApplyTrustedProxies(TJson::parse(R"({"trusted_proxies": ["127.0.0.1", "10.0.0.0/8", "::1"]})"), problems);
+        vnApplyTrustedProxies(TJson::parse(R"({"trusted_proxies": ["127.0.0.1", "203.0.113.0/24", "::1"]})"), problems);
         return problems.isEmpty();
     }();
     if (!configured)

@@ -113,7 +113,7 @@ TEST_F(HostileProxy, ForwardedForIsBelievedOnlyFromTrustedProxies)
 TEST_F(HostileProxy, RestartThroughAProxyIsRefusedForRemoteClients)
 {
     FFolder.WriteFile(QStringLiteral("vnsaux"), "#!/bin/sh\necho restarted > restart.marker\n", true);
-    StartWith("{\"port\":9000,\"trusted_proxies\":\"127.0.0.1, 10.0.0.0/8\"}");
+    StartWith("{\"port\":9000,\"trusted_proxies\":\"127.0.0.1, 192.0.2.0/24\"}");
     // The connection comes from this machine, but the client behind the proxy does not.
     const THttpReply reply = getFrom("127.0.0.1", FServer.Port(), "/__restart", forwarded("203.0.113.5"));
     EXPECT_NE(reply.Body, "   ---   restarting   ---");
