@@ -90,21 +90,21 @@ std::int64_t vnRequestedInstance(std::string_view ARequest)
     return id >= 0 ? id : numberAfter(message, kPlainId);
 }
 
-void vnPrefetchForRequest(std::string_view ARequest, int ATurnsAhead)
+std::int64_t vnPrefetchForRequest(std::string_view ARequest, int ATurnsAhead, std::int64_t ANote)
 {
-    const std::int64_t handle = vnRequestedInstance(ARequest);
+    const std::int64_t handle = ANote != 0 ? ANote : vnRequestedInstance(ARequest);
     if (handle <= 0)
-        return;
+        return -1;
     if (ATurnsAhead > 1) {
         Screen()->PrefetchFormByHandle(handle);
-        return;
+        return handle;
     }
-    const TCustomForm* form = Screen()->FindFormByHandle(handle);
-    if (!form)
-        return;
-    fetch(form);
-    gFetched[1] = gFetched[0];
-    gFetched[0] = form;
+    if (const TCustomForm* form = Screen()->FindFormByHandle(handle)) {
+        fetch(form);
+        gFetched[1] = gFetched[0];
+        gFetched[0] = form;
+    }
+    return handle;
 }
 
 void vnPrefetchInstance(const TCustomForm* AForm)

@@ -13,8 +13,10 @@ class TCustomForm;
 // The first bytes of an HTTP request not yet parsed, whose turn comes ATurnsAhead turns later:
 // for an event message posted to the interaction road, starts fetching the state of the instance
 // it names. Two turns ahead only the instance's entry in the index of handles (its address is
-// known without a load), one turn ahead the instance itself, found through that entry.
-void vnPrefetchForRequest(std::string_view ARequest, int ATurnsAhead = 1);
+// known without a load), one turn ahead the instance itself, found through that entry. ANote is
+// what the call at the same request's turn before answered (0 at its first): the client id it
+// read, or -1 for none, so the bytes are read once.
+std::int64_t vnPrefetchForRequest(std::string_view ARequest, int ATurnsAhead = 1, std::int64_t ANote = 0);
 // The client id such a request's message names, read as the page writes it; -1 for any other
 // request, or when the id cannot be seen in these bytes.
 std::int64_t vnRequestedInstance(std::string_view ARequest);

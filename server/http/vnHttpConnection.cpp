@@ -239,6 +239,7 @@ void TVNHttpConnection::Touch()
 void TVNHttpConnection::OnSocketReadable()
 {
     TBusy busy(this);
+    FAheadNote = 0;  // the turn of what was read ahead has come
     if (FClosing) {
         // Closing: whatever the peer still sends is dropped; once it has hung up too, and
         // everything was sent, there is nothing left to wait for.
@@ -262,7 +263,7 @@ void TVNHttpConnection::OnSocketAhead(int ATurnsAhead)
     if (FInPos == FIn.size() && !ReadSocket())
         return;
     try {
-        FServer->OnReadAhead(std::string_view(FIn).substr(FInPos, kReadAheadShown), ATurnsAhead);
+        FAheadNote = FServer->OnReadAhead(std::string_view(FIn).substr(FInPos, kReadAheadShown), ATurnsAhead, FAheadNote);
     } catch (...) {
         // only a hint
     }

@@ -188,6 +188,7 @@ private:
     qint64 FBodyLeft = 0;   // declared body bytes not yet taken from FIn
     QByteArray FBody;       // the body being collected (hgCollectBody)
     bool FPumping = false;
+    std::int64_t FAheadNote = 0;  // what the read-ahead hook learnt of the request read ahead
     bool FPumpAgain = false;
     bool FClosing = false;
     bool FClosed = false;

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QTimer>
 
+#include <cstdint>
 #include <functional>
 #include <string_view>
 
@@ -67,8 +68,9 @@ public:
     THttpConnectionHook OnConnectionClosed;
     // The first bytes of a request read ahead of its turn, which comes ATurnsAhead (1 or 2)
     // turns later (see TVNPollClient::OnPollAhead), not yet parsed: a hint, to start fetching
-    // what answering it will need. It must change nothing.
-    std::function<void(std::string_view ABytes, int ATurnsAhead)> OnReadAhead;
+    // what answering it will need. It must change nothing. What it answers is handed back to it
+    // at the same request's next turn ahead (0 at the first): what it learnt of the bytes.
+    std::function<std::int64_t(std::string_view ABytes, int ATurnsAhead, std::int64_t ANote)> OnReadAhead;
     // Asked before any file is sent (GET and HEAD alike), with the path below the document root
     // of the very file that would go out; false answers 404.
     THttpFileFilter OnServeFile;

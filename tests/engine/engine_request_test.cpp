@@ -244,8 +244,10 @@ TEST_F(EngineTest, ReadingAheadForALiveInstanceChangesNothing)
     const std::string request = "POST /vorna/post HTTP/1.1\r\n\r\n%7B%22i%22%3A" + std::to_string(handle) + "%7D";
     ASSERT_EQ(vnRequestedInstance(request), handle);
     const quint64 stamp = form->StateStamp();
-    vnPrefetchForRequest(request, 2);
-    vnPrefetchForRequest(request, 1);
-    vnPrefetchForRequest("POST /vorna/post HTTP/1.1\r\n\r\n%7B%22i%22%3A1%7D");  // no such instance
+    // Two turns ahead, then one with what the first answered; or one turn only.
+    EXPECT_EQ(vnPrefetchForRequest(request, 1, vnPrefetchForRequest(request, 2, 0)), handle);
+    EXPECT_EQ(vnPrefetchForRequest(request, 1, 0), handle);
+    EXPECT_EQ(vnPrefetchForRequest("POST /vorna/post HTTP/1.1\r\n\r\n%7B%22i%22%3A1%7D", 1, 0), 1);  // no such instance
+    EXPECT_EQ(vnPrefetchForRequest("GET / HTTP/1.1\r\n\r\n", 2, 0), -1);
     EXPECT_EQ(form->StateStamp(), stamp);
 }

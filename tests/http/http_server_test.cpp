@@ -262,7 +262,12 @@ TEST_F(Http, RequestsReadAheadAreShownToTheHookAndAnsweredAsEver)
 {
     constexpr int kClients = 8;
     QList<QByteArray> shown;
-    server.OnReadAhead = [&](std::string_view ABytes, int) { shown << QByteArray(ABytes.data(), qsizetype(ABytes.size())); };
+    server.OnReadAhead = [&](std::string_view ABytes, int ATurnsAhead, std::int64_t ANote) {
+        shown << QByteArray(ABytes.data(), qsizetype(ABytes.size()));
+        // 0 where the request is first seen, else the answer of its turn before.
+        EXPECT_TRUE(ANote == 0 || ANote == ATurnsAhead + 1) << ANote << " at " << ATurnsAhead;
+        return std::int64_t(ATurnsAhead);
+    };
     server.OnPostDocument = [](TVNHttpConnection*, THttpGetFlag& flags) { flags = hgCollectBody; };
     server.OnBodyCollected = [](TVNHttpConnection* c, const QByteArray& body) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));  // the others arrive meanwhile
