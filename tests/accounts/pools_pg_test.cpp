@@ -1,6 +1,7 @@
 // Pools against a real PostgreSQL server: a throw-away cluster on loopback, started for this
 // suite and stopped after it.
 #include "accounts_fixture.h"
+#include "../support/freePort.h"
 
 #include "accounts/vnAccountGrid.h"
 
@@ -20,8 +21,7 @@ const QString kDatabase = QStringLiteral("vndb");
 
 int freeLoopbackPort()
 {
-    QTcpServer probe;
-    return probe.listen(QHostAddress::LocalHost, 0) ? probe.serverPort() : 0;
+    return vnTestFreePort();
 }
 
 class PoolsPostgres : public AccountsProgramFolder {

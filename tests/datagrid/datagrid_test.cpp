@@ -1,5 +1,6 @@
 // TVNDataGrid and the row writers on real databases: a SQLite file and, when the PostgreSQL
 // server binaries are installed, a throw-away cluster on loopback (tests/support/pg_cluster.sh).
+#include "../support/freePort.h"
 #include "../support/pgClusterScript.h"
 #include "vorna/vnDataGrid.h"
 
@@ -43,9 +44,7 @@ private:
     TPgCluster()
     {
         FStarted = true;
-        QTcpServer probe;
-        Port = probe.listen(QHostAddress::LocalHost, 0) ? probe.serverPort() : 0;
-        probe.close();
+        Port = vnTestFreePort();
         FDir = QStringLiteral("/tmp/vorna_pg_grid_") + QUuid::createUuid().toString(QUuid::Id128);
         QString output;
         const int code = run({QStringLiteral("start"), FDir, QString::number(Port), User, Password, Database}, &output);

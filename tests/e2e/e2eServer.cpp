@@ -1,5 +1,7 @@
 #include "e2eServer.h"
 
+#include "../support/freePort.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -30,18 +32,7 @@ const char* const kLogName = "server.log";
 
 int vnE2EFreePort()
 {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = 0;
-    int port = 0;
-    socklen_t len = sizeof addr;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0
-        && ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0)
-        port = ntohs(addr.sin_port);
-    ::close(fd);
-    return port;
+    return vnTestFreePort();
 }
 
 namespace {

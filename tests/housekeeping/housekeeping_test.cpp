@@ -2,6 +2,7 @@
 // which instances are freed and when, module references, busy instances, the caption and the
 // uptime label, and the pruning of event channels.
 #include "MainForm.h"
+#include "../support/freePort.h"
 #include "engine/vnModuleRegistry.h"
 #include "engine/vnProcessData.h"
 #include "http/vnHttpConnection.h"
@@ -320,10 +321,7 @@ TEST_F(HousekeepingTest, IdleManagedServerEndsItself)
 // Channels whose form is gone leave the list at the next tick; their connections stay open.
 TEST_F(HousekeepingTest, ChannelsOfGoneFormsArePruned)
 {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    gPort = probe.serverPort();
-    probe.close();
+    gPort = vnTestFreePort();
     ASSERT_EQ(MainForm->StartServer(), 0);
 
     const QList<qint64> handles = NewInstances(2);

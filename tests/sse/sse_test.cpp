@@ -1,6 +1,7 @@
 // The event channel end to end: a browser-like client opens "/vns_sse_start_<handle>" on the real
 // main window's listener and reads what SendMsgToForm pushes.
 #include "MainForm.h"
+#include "../support/freePort.h"
 #include "http/vnHttpConnection.h"
 #include "http/vnHttpServer.h"
 #include "http/vnSse.h"
@@ -48,9 +49,7 @@ void spin(int AMs)
 
 int freePort()
 {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
+    return vnTestFreePort();
 }
 
 const QByteArray kHead = "HTTP/1.1 200 OK\r\n"

@@ -2,6 +2,8 @@
 // program folders, free loopback ports, waiting on the event loop and a plain HTTP GET.
 #pragma once
 
+#include "../support/freePort.h"
+
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -38,9 +40,7 @@ inline void spin(int ms)
 // A port nobody listens on at this moment.
 inline int freePort()
 {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
+    return vnTestFreePort();
 }
 
 // A program folder that disappears with the test; Path() ends in "/".
