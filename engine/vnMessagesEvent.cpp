@@ -188,7 +188,9 @@ void onComponent(TVNMessage& M, TCustomForm* F, const TVNFormHandle& AAlive)
         vnDebugMsg(QStringLiteral(" -> TryGetValues false : ") + module);
         return;
     }
-    const TVNActionMarks before = vnActionSnapshot(TVNLiveInstance(F).HostForm().Form());
+    TCustomForm* const host = TVNLiveInstance(F).HostForm().Form();
+    const TVNActionMarks before = vnActionSnapshot(host);
+    vnPrefetchRenderedState(host, before);
 
     auto answer = [&] {
         if (v == QLatin1String(vnProtocol::ValueUploadStart) || v == QLatin1String(vnProtocol::ValueUploadSuccess))

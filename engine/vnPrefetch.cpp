@@ -35,7 +35,7 @@ std::int64_t numberAfter(std::string_view AText, std::string_view AKey)
     return digits > 0 ? value : -1;
 }
 
-// The forms the read-ahead fetched last, one turn ahead of their requests: the request being
+// The forms whose first step the read-ahead took last, one turn ahead of their requests: the request being
 // handled is at most the one before the last.
 const TCustomForm* gFetched[2] = {nullptr, nullptr};
 
@@ -46,6 +46,9 @@ constexpr size_t kHintBytes = 2048;
 constexpr size_t kControlBytes = 512;
 constexpr size_t kListBytes = 2048;  // of the component list: a large form's rest waits
 
+// Marks a note whose form's bytes were asked for at the turn before (handles stay below it).
+constexpr std::int64_t kFormAsked = std::int64_t(1) << 62;
+
 // Prefetching reads nothing and never faults, whatever the address.
 void prefetchBytes(const void* AData, size_t ABytes)
 {
@@ -54,13 +57,15 @@ void prefetchBytes(const void* AData, size_t ABytes)
         __builtin_prefetch(at + k);
 }
 
-// An instance's state is a chain: the form gives its component list, hint, name, QObject part
-// and record, the list its controls, the record its marks. Each step's loads come together, once
-// the step before was asked for, so that the misses of a step overlap instead of following one
-// another.
-void fetch(const TCustomForm* AForm)
+// An instance's state is a chain: the index entry gives the form, the form its component list,
+// hint, name, QObject part and record, the list its controls, the record its marks. It is
+// fetched a link per turn, so that each step reads only what the step before asked for: reading
+// a line that is still on its way stalls until it comes.
+//
+// First step: the form, and what its members point to (read from the form's lines, which the
+// turn before asked for, or which are waited for here when it did not).
+void fetchForm(const TCustomForm* AForm)
 {
-    prefetchBytes(AForm, kFormBytes);
     const QList<TComponent*>& components = AForm->Components();
     const QString& hint = AForm->Hint();
     prefetchBytes(components.constData(), std::min(size_t(components.size()) * sizeof(TComponent*), kListBytes));
@@ -68,8 +73,12 @@ void fetch(const TCustomForm* AForm)
     __builtin_prefetch(AForm->Name().constData());
     AForm->PrefetchPrivate();
     prefetchBytes(AForm->HostData(), sizeof(TVNFormRecord));
+}
 
-    for (const TComponent* component : components)
+// Second step: through the component list and the record, which the first step asked for.
+void fetchState(const TCustomForm* AForm)
+{
+    for (const TComponent* component : AForm->Components())
         if (component)
             component->PrefetchStamp();
     prefetchBytes(AForm->LastFound(), kControlBytes);
@@ -92,18 +101,23 @@ std::int64_t vnRequestedInstance(std::string_view ARequest)
 
 std::int64_t vnPrefetchForRequest(std::string_view ARequest, int ATurnsAhead, std::int64_t ANote)
 {
-    const std::int64_t handle = ANote != 0 ? ANote : vnRequestedInstance(ARequest);
+    const std::int64_t handle = ANote != 0 ? ANote & ~kFormAsked : vnRequestedInstance(ARequest);
     if (handle <= 0)
         return -1;
-    if (ATurnsAhead > 1) {
+    if (ATurnsAhead > 2) {
         Screen()->PrefetchFormByHandle(handle);
         return handle;
     }
-    if (const TCustomForm* form = Screen()->FindFormByHandle(handle)) {
-        fetch(form);
-        gFetched[1] = gFetched[0];
-        gFetched[0] = form;
-    }
+    const TCustomForm* form = Screen()->FindFormByHandle(handle);
+    if (!form)
+        return handle;
+    if (ATurnsAhead == 2 || (ANote & kFormAsked) == 0)
+        prefetchBytes(form, kFormBytes);
+    if (ATurnsAhead == 2)
+        return handle | kFormAsked;
+    fetchForm(form);
+    gFetched[1] = gFetched[0];
+    gFetched[0] = form;
     return handle;
 }
 
@@ -112,8 +126,11 @@ void vnPrefetchInstance(const TCustomForm* AForm)
     if (!AForm)
         return;
     // A form's address may come back for another form: then this costs one fetch too few.
-    if (AForm != gFetched[0] && AForm != gFetched[1])
-        fetch(AForm);
+    if (AForm != gFetched[0] && AForm != gFetched[1]) {
+        prefetchBytes(AForm, kFormBytes);
+        fetchForm(AForm);
+    }
+    fetchState(AForm);
     // The next step: reached through the last target, which the fetch asked for.
     if (const TComponent* found = AForm->LastFound()) {
         __builtin_prefetch(found->Name().constData());

@@ -90,7 +90,19 @@ const TVNCollectedPart* unchangedPart(const TVNActionMarks* AEarlier, size_t AIn
         return nullptr;
     // Reusable parts are controls (see collectInto).
     const auto* control = static_cast<const TControl*>(AComponent);
-    if (!control->ParentCustomHint() || !part.Font || control->FontSource()->Font() != *part.Font)
+    if (!control->ParentCustomHint() || !part.Font)
+        return nullptr;
+    // Unstamped font changes: one made in place through a font handed out, or one of a parent's
+    // font this control follows. Otherwise the font is as it was (its own font and ParentFont
+    // change only through stamped setters), and its line need not be read.
+    const TControl* source = control;
+    if (control->FontHandedOut())
+        source = control->FontSource();
+    else if (part.FontFollowsParent && control->Parent())
+        source = control->Parent()->FontSource();
+    else if (!part.FontFollowsParent)
+        return &part;
+    if (source->Font() != *part.Font)
         return nullptr;
     return &part;
 }
@@ -172,7 +184,7 @@ bool collectInto(TCustomForm* form, TVNActionList& list, const TVNActionMarks* A
         TComponent* component = form->Components(i);
         const size_t first = list.Lines.Size();
         if (parts)
-            parts->push_back(TVNCollectedPart{component, std::uint32_t(first), 0, false, false, false, false, nullptr});
+            parts->push_back(TVNCollectedPart{component, std::uint32_t(first), 0, false, false, false, false, false, nullptr});
         if (!component)
             continue;
 
@@ -189,6 +201,7 @@ bool collectInto(TCustomForm* form, TVNActionList& list, const TVNActionMarks* A
             part.PlainControl = earlier->PlainControl;
             part.Settles = earlier->Settles;
             part.Font = earlier->Font;
+            part.FontFollowsParent = earlier->FontFollowsParent;
             continue;
         }
 
@@ -212,7 +225,9 @@ bool collectInto(TCustomForm* form, TVNActionList& list, const TVNActionMarks* A
             part.Settles = settles;
             part.Rendered = dll != nullptr;
             if (part.Reusable) {
-                part.Font = pooledFont(static_cast<const TControl*>(component)->FontSource()->Font());
+                const auto* control = static_cast<const TControl*>(component);
+                part.Font = pooledFont(control->FontSource()->Font());
+                part.FontFollowsParent = control->FontFollowsParent();
                 part.Reusable = part.Font != nullptr;
             }
         }
@@ -374,6 +389,18 @@ void vnPrefetchRendered(const TVNActionMarks& AMarks)
     for (const TVNCollectedPart& part : AMarks.Parts.Parts)
         if (part.Rendered && part.Component)
             prefetchObject(part.Component);
+}
+
+void vnPrefetchRenderedState(const TCustomForm* AForm, const TVNActionMarks& AMarks)
+{
+    if (!AForm)
+        return;
+    const std::vector<TVNCollectedPart>& parts = AMarks.Parts.Parts;
+    const size_t count = std::min(parts.size(), size_t(AForm->ComponentCount()));
+    // Only through the form's list, whose components exist: a recorded pointer may be stale.
+    for (size_t i = 0; i < count; ++i)
+        if (parts[i].Rendered && parts[i].Component && AForm->Components(int(i)) == parts[i].Component)
+            AForm->Components(int(i))->PrefetchState();
 }
 
 std::string vnDiffScript(const TVNActionMarks& ABefore, TVNActionList& AAfter)

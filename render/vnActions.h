@@ -36,6 +36,8 @@ struct TVNCollectedPart
     // Its renderer was asked in this collection (it was not kept): it had changed, and a control
     // that changed at one event is likely to change at the next.
     bool Rendered = false;
+    // The control's font followed its parent's (TControl::FontFollowsParent).
+    bool FontFollowsParent = false;
     // The font in force at the collection, one copy per distinct value in the process (a part
     // is kept on every live form, and a font is five times the size of a pointer).
     const TFont* Font = nullptr;
@@ -120,6 +122,9 @@ bool vnActionRequestPending(TCustomForm* AForm, const TVNActionMarks* AKnown = n
 // came from (the components that changed then): the event that comes next is likely to change
 // them again. Nothing is read through the recorded pointers; it changes nothing.
 void vnPrefetchRendered(const TVNActionMarks& AMarks);
+// The next step, once those have come: for each such component that is still the form's own at
+// the same position, starts fetching what it points to (TComponent::PrefetchState).
+void vnPrefetchRenderedState(const TCustomForm* AForm, const TVNActionMarks& AMarks);
 
 // The statements of AAfter that differ from their position in ABefore, plus every statement
 // starting with "/*real*/ ", joined. Positions beyond the shorter list are not compared and not

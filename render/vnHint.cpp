@@ -100,6 +100,19 @@ TJson cookieEntry(const QString& name, const QString& value)
     return entry;
 }
 
+// The cache's own copy of a text when it holds one that reads the same, else the text. Forms
+// whose hints read alike (the forms of one application after the same steps) then share one
+// block: reading it stays a cache hit however many forms there are, and each form keeps a
+// pointer instead of a copy. Keys are heap copies, so sharing one is safe.
+QString sharedText(const QString& AText)
+{
+    if (AText.size() > kParsedHintMaxChars)
+        return AText;
+    const auto& hints = parsedHints();
+    const auto found = hints.constFind(AText);
+    return found != hints.constEnd() ? found.key() : AText;
+}
+
 } // namespace
 
 TJson vnHintDoc(const TControl* AControl)
@@ -141,7 +154,7 @@ bool vnStoreHintDoc(TControl* AControl, const TJson& ADoc)
                        .arg(AControl->Name()).arg(text.size()).arg(gSettings.MaxHintKb));
         return false;
     }
-    AControl->SetHint(text);
+    AControl->SetHint(sharedText(text));
     return true;
 }
 

@@ -62,6 +62,12 @@ void TComponent::PrefetchPrivate() const
   __builtin_prefetch(at + 63);
 }
 
+void TComponent::PrefetchState() const
+{
+  __builtin_prefetch(FName.constData());
+  PrefetchPrivate();
+}
+
 void TComponent::InsertComponent(TComponent* AComponent)
 {
   if (!AComponent || AComponent == this || AComponent->FOwner == this)

@@ -42,8 +42,8 @@ public:
   // component's state any other way calls Changed() itself.
   quint64 StateStamp() const { return FStateStamp; }
   void Changed() { FStateStamp = ++gVnStateClock; }
-  // Asks the processor to fetch the stamp and what follows it (a control declares its parent,
-  // flags and font right after) ahead of a render pass; only a hint, it changes nothing.
+  // Asks the processor to fetch the stamp and what follows it (a control declares its parent
+  // and flags right after) ahead of a render pass; only a hint, it changes nothing.
   void PrefetchStamp() const
   {
     const char* stamp = reinterpret_cast<const char*>(&FStateStamp);
@@ -83,6 +83,9 @@ public:
   // Starts fetching the QObject's private part, which metaObject() and so every qobject_cast
   // read. Only a hint.
   void PrefetchPrivate() const;
+  // Starts fetching what the component points to and a renderer or a handler reads: its name,
+  // its QObject part and (a control) its texts. Only a hint, for a component that exists.
+  virtual void PrefetchState() const;
 
   // Ownership changes: InsertComponent takes AComponent from its present owner.
   void InsertComponent(TComponent* AComponent);
@@ -101,7 +104,7 @@ protected:
   virtual const std::type_info& StampedClass() const { return typeid(void); }
 
 private:
-  static constexpr int kStampedSpan = 80;  // bytes from the stamp to the end of a control's font
+  static constexpr int kStampedSpan = 32;  // bytes from the stamp to the end of a control's flags
   static quint64 gVnStateClock;
   static quint64 gVnLastRenamed;
   void Renamed()

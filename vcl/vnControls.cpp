@@ -27,11 +27,24 @@ void TControl::SetParent(TWinControl* AParent)
     AParent->InsertControl(this);
 }
 
-const TControl* TControl::FontSource() const
+void TControl::PrefetchState() const
+{
+  TComponent::PrefetchState();
+  // The text's header (where its count is) sits just before its characters.
+  __builtin_prefetch(reinterpret_cast<const char*>(FText.constData()) - 16);
+  __builtin_prefetch(FHint.constData());
+}
+
+bool TControl::FontFollowsParent() const
 {
   static const TFont kDefault;
+  return FParentFont && FFont == kDefault;
+}
+
+const TControl* TControl::FontSource() const
+{
   const TControl* source = this;
-  while (source->ParentFont() && source->Font() == kDefault && source->Parent())
+  while (source->FontFollowsParent() && source->Parent())
     source = source->Parent();
   return source;
 }

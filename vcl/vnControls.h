@@ -39,7 +39,8 @@ class VORNA_VCL_EXPORT TControl : public TComponent
   Q_PROPERTY(bool ParentCustomHint READ ParentCustomHint WRITE SetParentCustomHint)
   Q_PROPERTY(int Color READ Color WRITE SetColor)
   Q_PROPERTY(bool ParentColor READ ParentColor WRITE SetParentColor)
-  Q_PROPERTY(TFont Font READ Font WRITE SetFont)
+  // Read from the member: a read through the meta-object system hands out no reference.
+  Q_PROPERTY(TFont Font MEMBER FFont WRITE SetFont)
   Q_PROPERTY(bool ParentFont READ ParentFont WRITE SetParentFont)
   Q_PROPERTY(QString HelpKeyword READ HelpKeyword WRITE SetHelpKeyword)
   Q_PROPERTY(qint64 HelpContext READ HelpContext WRITE SetHelpContext)
@@ -49,13 +50,15 @@ class VORNA_VCL_EXPORT TControl : public TComponent
   Q_PROPERTY(TPopupMenu* PopupMenu READ PopupMenu WRITE SetPopupMenu)
 
   // Declared first, so that they lie beside the change stamp: every event reads these of every
-  // control on the form (is it unchanged, does it ask to be sent again, which font is in force),
-  // and with thousands of live forms each line read is a cache miss.
+  // control on the form (is it unchanged, does it ask to be sent again, may its font have changed
+  // unstamped), and with thousands of live forms each line read is a cache miss. The font itself
+  // is read only when it may have.
   TWinControl* FParent = nullptr;
   bool FVisible = true;
   bool FEnabled = true;
   bool FParentCustomHint = true;
   bool FParentFont = true;
+  bool FFontHandedOut = false;
   TFont FFont;
 
 public:
@@ -110,12 +113,20 @@ public:
   void SetColor(TColor v) { FColor = v; FParentColor = false; Changed(); }
   bool ParentColor() const { return FParentColor; }
   void SetParentColor(bool v) { FParentColor = v; Changed(); }
-  TFont& Font() { return FFont; }
+  // The font for changing in place (Label1->Font().Size = 12). Such changes are not stamped, so
+  // from the first call on the server compares this control's font by value at every collection
+  // (FontHandedOut); reading through a const control hands out nothing.
+  TFont& Font() { FFontHandedOut = true; return FFont; }
   const TFont& Font() const { return FFont; }
   void SetFont(const TFont& v) { FFont = v; FParentFont = false; Changed(); }
+  // True once Font() handed out the font for writing: it may have changed since without a stamp.
+  // Until then every change of it (and of ParentFont) went through a stamped setter.
+  bool FontHandedOut() const { return FFontHandedOut; }
   // The control whose font is in force: the parent's while ParentFont, unless this control's own
   // font was changed in place (Font().Style << fsBold leaves ParentFont as it was, unlike SetFont).
   const TControl* FontSource() const;
+  // Whether FontSource looks past this control to its parent: ParentFont, and the font as made.
+  bool FontFollowsParent() const;
   bool ParentFont() const { return FParentFont; }
   void SetParentFont(bool v) { FParentFont = v; Changed(); }
 
@@ -137,6 +148,8 @@ public:
   // Brings the control to the end (front) or start (back) of its group in the parent's list.
   void BringToFront();
   void SendToBack();
+
+  void PrefetchState() const override;
 
   // Fire the matching events when assigned.
   virtual void Click();

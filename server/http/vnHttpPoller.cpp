@@ -102,6 +102,8 @@ int TVNPoller::Dispatch()
         if (!client || FSlots[fd].Generation != generation)
             continue;
         try {
+            if (i + 3 < n)
+                Ahead(events[i + 3], 3);
             if (i + 2 < n)
                 Ahead(events[i + 2], 2);
             if (i + 1 < n)

@@ -28,10 +28,10 @@ public:
     virtual void OnPollEvents(unsigned events) = 0;
     // The batch that asked for it (FlushAtBatchEnd) is over: output held back may go now.
     virtual void OnBatchEnd() {}
-    // Input is reported for this client later in the same batch, ATurnsAhead (1 or 2) turns
+    // Input is reported for this client later in the same batch, ATurnsAhead (1 to 3) turns
     // after the client about to be handled: a chance to read ahead and start fetching what
-    // handling the input will need, so that the fetch overlaps the other clients' handling (two
-    // turns ahead what is found without a load, one turn ahead the rest). OnPollEvents follows
+    // handling the input will need, so that the fetch overlaps the other clients' handling (the
+    // farthest turn ahead what is found without a load, each nearer turn what that points to). OnPollEvents follows
     // with the same bits unless the client is removed meanwhile.
     virtual void OnPollAhead(int ATurnsAhead) { (void)ATurnsAhead; }
 

@@ -66,7 +66,7 @@ public:
     THttpConnectionHook OnPostedData;
     THttpBodyHook OnBodyCollected;
     THttpConnectionHook OnConnectionClosed;
-    // The first bytes of a request read ahead of its turn, which comes ATurnsAhead (1 or 2)
+    // The first bytes of a request read ahead of its turn, which comes ATurnsAhead (1 to 3)
     // turns later (see TVNPollClient::OnPollAhead), not yet parsed: a hint, to start fetching
     // what answering it will need. It must change nothing. What it answers is handed back to it
     // at the same request's next turn ahead (0 at the first): what it learnt of the bytes.

@@ -24,7 +24,7 @@ public:
     virtual void OnSocketReadable() = 0;  // input arrived, or the peer ended its side
     virtual void OnSocketWritten() = 0;   // queued output moved on
     virtual void OnSocketLost() = 0;      // reset or failed: nothing more can be sent or read
-    // Input is waiting and the socket's turn in this batch comes ATurnsAhead (1 or 2) turns
+    // Input is waiting and the socket's turn in this batch comes ATurnsAhead (1 to 3) turns
     // from now: the owner may read it now (Read as usual) to learn early what it will need.
     // OnSocketReadable follows.
     virtual void OnSocketAhead(int ATurnsAhead) { (void)ATurnsAhead; }

@@ -244,7 +244,10 @@ TEST_F(EngineTest, ReadingAheadForALiveInstanceChangesNothing)
     const std::string request = "POST /vorna/post HTTP/1.1\r\n\r\n%7B%22i%22%3A" + std::to_string(handle) + "%7D";
     ASSERT_EQ(vnRequestedInstance(request), handle);
     const quint64 stamp = form->StateStamp();
-    // Two turns ahead, then one with what the first answered; or one turn only.
+    // Three turns ahead, then two and one, each with what the turn before answered; or from two
+    // turns ahead, or one turn only.
+    EXPECT_EQ(vnPrefetchForRequest(request, 1, vnPrefetchForRequest(request, 2, vnPrefetchForRequest(request, 3, 0))),
+              handle);
     EXPECT_EQ(vnPrefetchForRequest(request, 1, vnPrefetchForRequest(request, 2, 0)), handle);
     EXPECT_EQ(vnPrefetchForRequest(request, 1, 0), handle);
     EXPECT_EQ(vnPrefetchForRequest("POST /vorna/post HTTP/1.1\r\n\r\n%7B%22i%22%3A1%7D", 1, 0), 1);  // no such instance

@@ -137,7 +137,7 @@ TEST(HttpBatch, AnswersLeaveAtTheBatchsEndOrEarlierWhenAHandlerRunsLong)
     EXPECT_EQ(pairs[1]->Arrived(), "now");
 }
 
-// The later sockets of a batch are offered their input two turns and one turn before their own,
+// The later sockets of a batch are offered their input three, two and one turn before their own,
 // each just before a socket ahead of them is handled; what one reads then is its own to keep, it
 // is still told of its turn, and input that comes after the read ahead is reported as ever.
 TEST(HttpBatch, LaterSocketsReadAheadAndStillGetTheirTurns)
@@ -175,8 +175,8 @@ TEST(HttpBatch, LaterSocketsReadAheadAndStillGetTheirTurns)
         ASSERT_EQ(::send(pairs[k]->Peer, "req", 3, 0), 3);
 
     ASSERT_TRUE(runLoopUntil([&] { return turns[3] == 1; }));
-    EXPECT_EQ(order, (std::vector<std::string>{"ahead 2 by 2", "ahead 1 by 1", "turn 0", "ahead 3 by 2", "ahead 2 by 1",
-                                               "turn 1", "ahead 3 by 1", "turn 2", "turn 3"}));
+    EXPECT_EQ(order, (std::vector<std::string>{"ahead 3 by 3", "ahead 2 by 2", "ahead 1 by 1", "turn 0", "ahead 3 by 2",
+                                               "ahead 2 by 1", "turn 1", "ahead 3 by 1", "turn 2", "turn 3"}));
     EXPECT_EQ(readAhead, (std::array<std::string, 4>{"", "req", "req", ""}));
     EXPECT_EQ(readInTurn, (std::array<std::string, 4>{"req", "", "", "req"})) << "read ahead, the input is not there twice";
     EXPECT_EQ(turns, (std::array<int, 4>{1, 1, 1, 1}));

@@ -37,6 +37,23 @@ TEST(RenderHint, SetHintPropMovesTheKeyLast)
     }
 }
 
+// Controls whose hints come to read the same share one text, and a change to one of them leaves
+// the others as they were.
+TEST(RenderHint, HintsThatReadTheSameShareOneText)
+{
+    TLabel first;
+    TLabel second;
+    first.SetHint(QStringLiteral(R"({"a":1})"));
+    second.SetHint(QString::fromUtf8(R"({"a":1})"));
+    vnSetHintProp(&first, "b", 2);
+    vnSetHintProp(&second, "b", 2);
+    EXPECT_EQ(second.Hint(), R"({"a":1,"b":2})");
+    EXPECT_EQ(first.Hint().constData(), second.Hint().constData());
+    vnSetHintProp(&second, "b", 3);
+    EXPECT_EQ(first.Hint(), R"({"a":1,"b":2})");
+    EXPECT_EQ(second.Hint(), R"({"a":1,"b":3})");
+}
+
 TEST(RenderHint, ValuesAttrAndStyle)
 {
     TLabel label;

@@ -74,6 +74,23 @@ private:
 
 } // namespace
 
+// A font is compared by value at every collection once it was handed out for writing; building
+// the page, collecting and reading the published property must not hand out any.
+TEST_F(VclsTest, PagesCollectionsAndPropertyReadsHandOutNoFont)
+{
+    TForm1 form;
+    (void)vnFormToHtml(&form);
+    (void)vnCollectActions(&form);
+    for (TComponent* component : form.Components())
+        if (auto* control = qobject_cast<TControl*>(component)) {
+            (void)control->property("Font");
+            EXPECT_FALSE(control->FontHandedOut()) << control->Name().toStdString();
+        }
+    EXPECT_FALSE(form.FontHandedOut());
+    (void)form.Font();
+    EXPECT_TRUE(form.FontHandedOut());
+}
+
 TEST_F(VclsTest, AnUnchangedControlKeepsItsMarksAndTheUpdateStaysTheSame)
 {
     TFormPair pair;
@@ -102,6 +119,13 @@ TEST_F(VclsTest, ChangesNoSetterSeesStillReachTheUpdate)
         {"parent font changed in place, child with ParentFont",
          [](TForm1* f) { f->Panel1->Font().Size = 20; }, "this.panellabel__sty="},
         {"form font changed in place", [](TForm1* f) { f->Font().Style << fsItalic; }, "font-style:italic"},
+        {"parent font set, child following it",
+         [](TForm1* f) {
+             TFont big;
+             big.Size = 30;
+             f->Panel1->SetFont(big);
+         },
+         "this.panellabel__sty="},
         {"font reference kept", [&](TForm1* f) { keptFonts[f] = &f->Button1->Font(); }, ""},
         {"kept font reference used later", [&](TForm1* f) { keptFonts[f]->Style << fsUnderline; }, "underline"},
         {"resend asked for", [](TForm1* f) { f->Edit1->SetParentCustomHint(false); }, " this.edit1__val="},
