@@ -35,8 +35,8 @@ std::int64_t numberAfter(std::string_view AText, std::string_view AKey)
     return digits > 0 ? value : -1;
 }
 
-// The forms whose first step the read-ahead took last, one turn ahead of their requests: the request being
-// handled is at most the one before the last.
+// The forms whose first step the read-ahead took last, one turn ahead of their requests: the
+// request being handled is at most the one before the last.
 const TCustomForm* gFetched[2] = {nullptr, nullptr};
 
 // What is fetched of the form: the object with the members an application class adds after it,

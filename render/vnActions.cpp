@@ -184,7 +184,7 @@ bool collectInto(TCustomForm* form, TVNActionList& list, const TVNActionMarks* A
         TComponent* component = form->Components(i);
         const size_t first = list.Lines.Size();
         if (parts)
-            parts->push_back(TVNCollectedPart{component, std::uint32_t(first), 0, false, false, false, false, false, nullptr});
+            parts->push_back(TVNCollectedPart{component, std::uint32_t(first), 0});
         if (!component)
             continue;
 

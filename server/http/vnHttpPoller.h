@@ -31,8 +31,8 @@ public:
     // Input is reported for this client later in the same batch, ATurnsAhead (1 to 3) turns
     // after the client about to be handled: a chance to read ahead and start fetching what
     // handling the input will need, so that the fetch overlaps the other clients' handling (the
-    // farthest turn ahead what is found without a load, each nearer turn what that points to). OnPollEvents follows
-    // with the same bits unless the client is removed meanwhile.
+    // farthest turn ahead what is found without a load, each nearer turn what that points to).
+    // OnPollEvents follows with the same bits unless the client is removed meanwhile.
     virtual void OnPollAhead(int ATurnsAhead) { (void)ATurnsAhead; }
 
 protected:
