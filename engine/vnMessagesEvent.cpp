@@ -237,7 +237,6 @@ void vnMsgEvent(TVNMessage& M)
         return;
     }
     vnPrefetchInstance(F);
-    vnPrefetchChangedLastTime(F);
     vnDebugMsg(QStringLiteral(" -> Get Form"));
     if (TVNLiveInstance(F).IsBusy()) {
         vnDebugMsg(QStringLiteral(" -> oForm is busy "));

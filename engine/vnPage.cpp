@@ -342,34 +342,6 @@ QString HeadToScript(const QString& AText)
     }
 }
 
-namespace {
-// Starts fetching the first ABytes of an array (at most kPrefetchedArray: a large form's rest
-// would only push out what was fetched first).
-constexpr size_t kPrefetchedArray = 4096;
-void prefetchArray(const void* AData, size_t ABytes)
-{
-    const char* at = static_cast<const char*>(AData);
-    for (size_t k = 0; k < std::min(ABytes, kPrefetchedArray); k += 64)
-        __builtin_prefetch(at + k);
-}
-} // namespace
-
-void vnPrefetchActionSnapshot(const TCustomForm* AForm)
-{
-    const TVNFormRecord* record = vnFormRecord(AForm);
-    if (!record)
-        return;
-    const TVNActionMarks& marks = record->Marks;
-    prefetchArray(marks.Marks.data(), marks.Marks.size() * sizeof(marks.Marks[0]));
-    prefetchArray(marks.Parts.Parts.data(), marks.Parts.Parts.size() * sizeof(TVNCollectedPart));
-}
-
-void vnPrefetchChangedLastTime(const TCustomForm* AForm)
-{
-    if (const TVNFormRecord* record = vnFormRecord(AForm))
-        vnPrefetchRendered(record->Marks);
-}
-
 TVNActionMarks vnActionSnapshot(TCustomForm* AForm)
 {
     if (AForm) {

@@ -29,12 +29,6 @@ QByteArray vnBuildPageUtf8(TCustomForm* AForm, int AShuntFlag);
 // form again (an event's handler has not run yet, and nothing but an event ran since). They are
 // taken: until an answer leaves new ones, the next "before" collects the form.
 TVNActionMarks vnActionSnapshot(TCustomForm* AForm);
-// Starts fetching the marks vnActionSnapshot would take (engine/vnPrefetch.h); it changes
-// nothing.
-void vnPrefetchActionSnapshot(const TCustomForm* AForm);
-// Starts fetching the components the form's last update answer found changed (vnPrefetchRendered):
-// call it once its marks are cached, ahead of the handler.
-void vnPrefetchChangedLastTime(const TCustomForm* AForm);
 // The known statements of the form are no longer to be trusted: code other than an event's
 // handler may run on it (any other message kind, a failed message).
 void vnForgetActionSnapshot(const TCustomForm* AForm);

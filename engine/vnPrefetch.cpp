@@ -1,9 +1,9 @@
 #include "vnPrefetch.h"
 
 #include "vnFormRecord.h"
-#include "vnPage.h"
 
 #include "vnActions.h"
+#include "vnPrefetchBytes.h"
 #include "vnForms.h"
 
 #include <algorithm>
@@ -49,13 +49,9 @@ constexpr size_t kListBytes = 2048;  // of the component list: a large form's re
 // Marks a note whose form's bytes were asked for at the turn before (handles stay below it).
 constexpr std::int64_t kFormAsked = std::int64_t(1) << 62;
 
-// Prefetching reads nothing and never faults, whatever the address.
-void prefetchBytes(const void* AData, size_t ABytes)
-{
-    const char* at = static_cast<const char*>(AData);
-    for (size_t k = 0; k < ABytes; k += 64)
-        __builtin_prefetch(at + k);
-}
+// Of each array of the last answer's marks: a large form's rest would only push out what was
+// fetched first.
+constexpr size_t kMarksBytes = 4096;
 
 // An instance's state is a chain: the index entry gives the form, the form its component list,
 // hint, name, QObject part and record, the list its controls, the record its marks. It is
@@ -68,11 +64,11 @@ void fetchForm(const TCustomForm* AForm)
 {
     const QList<TComponent*>& components = AForm->Components();
     const QString& hint = AForm->Hint();
-    prefetchBytes(components.constData(), std::min(size_t(components.size()) * sizeof(TComponent*), kListBytes));
-    prefetchBytes(hint.constData(), std::min(size_t(hint.size()) * sizeof(QChar), kHintBytes));
+    vnPrefetchBytes(components.constData(), std::min(size_t(components.size()) * sizeof(TComponent*), kListBytes));
+    vnPrefetchBytes(hint.constData(), std::min(size_t(hint.size()) * sizeof(QChar), kHintBytes));
     __builtin_prefetch(AForm->Name().constData());
     AForm->PrefetchPrivate();
-    prefetchBytes(AForm->HostData(), sizeof(TVNFormRecord));
+    vnPrefetchBytes(AForm->HostData(), sizeof(TVNFormRecord));
 }
 
 // Second step: through the component list and the record, which the first step asked for.
@@ -81,8 +77,13 @@ void fetchState(const TCustomForm* AForm)
     for (const TComponent* component : AForm->Components())
         if (component)
             component->PrefetchStamp();
-    prefetchBytes(AForm->LastFound(), kControlBytes);
-    vnPrefetchActionSnapshot(AForm);
+    vnPrefetchBytes(AForm->LastFound(), kControlBytes);
+    if (const TVNFormRecord* record = vnFormRecord(AForm)) {
+        const TVNActionMarks& marks = record->Marks;  // what vnActionSnapshot takes
+        vnPrefetchBytes(marks.Marks.data(), std::min(marks.Marks.size() * sizeof(marks.Marks[0]), kMarksBytes));
+        vnPrefetchBytes(marks.Parts.Parts.data(),
+                        std::min(marks.Parts.Parts.size() * sizeof(TVNCollectedPart), kMarksBytes));
+    }
 }
 
 } // namespace
@@ -112,7 +113,7 @@ std::int64_t vnPrefetchForRequest(std::string_view ARequest, int ATurnsAhead, st
     if (!form)
         return handle;
     if (ATurnsAhead == 2 || (ANote & kFormAsked) == 0)
-        prefetchBytes(form, kFormBytes);
+        vnPrefetchBytes(form, kFormBytes);
     if (ATurnsAhead == 2)
         return handle | kFormAsked;
     fetchForm(form);
@@ -127,7 +128,7 @@ void vnPrefetchInstance(const TCustomForm* AForm)
         return;
     // A form's address may come back for another form: then this costs one fetch too few.
     if (AForm != gFetched[0] && AForm != gFetched[1]) {
-        prefetchBytes(AForm, kFormBytes);
+        vnPrefetchBytes(AForm, kFormBytes);
         fetchForm(AForm);
     }
     fetchState(AForm);
@@ -136,4 +137,7 @@ void vnPrefetchInstance(const TCustomForm* AForm)
         __builtin_prefetch(found->Name().constData());
         found->PrefetchPrivate();
     }
+    // The components the last answer found changed: the handler is likely to change them again.
+    if (const TVNFormRecord* record = vnFormRecord(AForm))
+        vnPrefetchRendered(record->Marks);
 }

@@ -24,5 +24,6 @@ std::int64_t vnRequestedInstance(std::string_view ARequest);
 // Starts fetching the state of a live instance whose message is being handled now: what the
 // read-ahead fetched one turn ahead (unless it did for one of the last two requests), then what is
 // reached through that (its controls' stamps, the marks of its last answer), then what is
-// reached through the control its last event went to.
+// reached through the control its last event went to and the controls its last answer found
+// changed.
 void vnPrefetchInstance(const TCustomForm* AForm);

@@ -1,6 +1,7 @@
 #include "vnActions.h"
 
 #include "vnComponents.h"
+#include "vnPrefetchBytes.h"
 #include "vnRenderers.h"
 #include "vnScriptText.h"
 
@@ -123,10 +124,7 @@ bool reusable(TComponent* AComponent, const TVNVclDLL* ADll, const TVNActionList
 // may even be gone.
 void prefetchObject(const void* AComponent)
 {
-    constexpr int kSpan = 1024;  // a standard control
-    const char* at = static_cast<const char*>(AComponent);
-    for (int k = 0; k < kSpan; k += 64)
-        __builtin_prefetch(at + k);
+    vnPrefetchBytes(AComponent, 1024);  // a standard control
 }
 
 // The same with its name and its QObject part, for a component that exists.
